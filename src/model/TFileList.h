@@ -1,0 +1,39 @@
+#pragma once
+// The most recent project files, kept in memory and in the per-user settings store.
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QSettings;
+
+struct TFileRecord {
+    QString ShortName;  // file name with extension, shown as the menu caption
+    QString FullName;   // full path
+    bool operator==(const TFileRecord&) const = default;
+};
+
+class TFileList {
+public:
+    static constexpr int MaxCount = 8;
+
+    // Opens key in the settings store and reads the list.
+    explicit TFileList(const QString& key);
+    // Writes the list back.
+    ~TFileList();
+    TFileList(const TFileList&) = delete;
+    TFileList& operator=(const TFileList&) = delete;
+
+    int Count() const { return count_; }
+    const TFileRecord& Entry(int index) const { return entries_.at(static_cast<size_t>(index)); }
+    int IndexOf(const QString& fullName) const;
+    void MoveToFront(const QString& fullName);
+    void LoadList();
+    void SaveList();
+
+private:
+    std::unique_ptr<QSettings> registry_;
+    int count_ = 0;
+    std::array<TFileRecord, MaxCount> entries_;
+};
