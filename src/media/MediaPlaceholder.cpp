@@ -1,0 +1,1 @@
+// The media library gains its inspection and background code here.
