@@ -1,0 +1,3 @@
+#include "platform/TPictureLoader.h"
+
+#include <gtest/gtest.h>

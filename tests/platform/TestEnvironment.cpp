@@ -1,0 +1,32 @@
+// Points the settings store and the data folder at temporary folders before any test of
+// this program runs, so nothing touches the user's own settings.
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+class TPlatformTestEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        Folder = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(Folder->isValid());
+        const QByteArray config = Folder->filePath(QStringLiteral("config")).toLocal8Bit();
+        const QByteArray data = Folder->filePath(QStringLiteral("data")).toLocal8Bit();
+        setenv("XDG_CONFIG_HOME", config.constData(), 1);
+        setenv("XDG_DATA_HOME", data.constData(), 1);
+    }
+    void TearDown() override { Folder.reset(); }
+
+private:
+    std::unique_ptr<QTemporaryDir> Folder;
+};
+
+[[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlatformTestEnvironment);
+
+} // namespace
