@@ -23,8 +23,9 @@ int TFileList::IndexOf(const QString& fullName) const
     return -1;
 }
 
-void TFileList::MoveToFront(const QString& fullName)
+void TFileList::MoveToFront(const QString& name)
 {
+    const QString fullName = name;  // name may refer to an entry that the shift overwrites
     int i = IndexOf(fullName);
     if (i == 0)
         return;

@@ -15,17 +15,17 @@ enum class TThemeKind {
     Plain,   // the platform's own style and palette, no style sheet
 };
 
-// How a control that has the keyboard focus is marked.
-enum class TFocusMark {
-    Frame,      // the control's frame takes the focus colour and grows to 2 pixels
-    Underline,  // a 2-pixel line in the focus colour under the control
+// How controls are framed and how the keyboard focus is marked.
+enum class TFrameStyle {
+    Box,    // every control framed on all sides; the focus colours and thickens the frame
+    Lines,  // edits and group boxes drawn with single lines; the focus is a line under the control
 };
 
 struct TThemeClass {
     QString Name;
     int Position = 0;  // place in the registration order; the Theme menu item's tag
     TThemeKind Kind = TThemeKind::Styled;
-    TFocusMark Focus = TFocusMark::Frame;
+    TFrameStyle Frames = TFrameStyle::Box;
     int Radius_px = 0;       // corner radius of buttons, edits and frames
     bool Gradients = false;  // buttons, bars and headers drawn with vertical gradients
 

@@ -1,1 +1,0 @@
-// The media library gains its inspection and background code here.
