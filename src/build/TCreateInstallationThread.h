@@ -1,0 +1,38 @@
+#pragma once
+// Builds the screen saver package in the work folder and the self-installing program
+// in the Output folder.
+
+#include "build/TBuildThread.h"
+#include "build/TInstallData.h"
+
+#include <QStringList>
+
+class QFile;
+
+class TCreateInstallationThread : public TBuildThread {
+public:
+    // Created idle: the creator fills InstallData (and may change WorkFolder), then start()s.
+    TCreateInstallationThread(TProgressReceiver* window, const TScreenSaverFile& project,
+                              TBuildCopyProvider provider);
+
+    QString WorkFolder;
+    // Groups of one line (a temporary file, packed under its own name and deleted) or of
+    // three lines ("::", entry name, source file left in place).
+    QStringList PackageList;
+    TInstallData InstallData;
+
+    bool VerifyFiles();
+    void BuildPackage();
+    void BuildInstaller();
+
+protected:
+    void run() override;
+
+private:
+    void PackPicture(QFile& archive, bool& use, QString& fileName, qint32& offset, qint32& size, const QString& code);
+    void RemoveTemporaryPackageFiles();
+    int separateCounter_ = 1;
+};
+
+// The installer file's path for a title: "<OutputFolder>/<title>-Installer.exe".
+QString InstallerPath(const QString& title);
