@@ -137,7 +137,11 @@ std::vector<int> WaveOffsets(int count, int amplitude, quint32 seed, quint32 sal
     std::vector<double> height(static_cast<std::size_t>(knots));
     const quint64 base = (static_cast<quint64>(seed) << 32) | salt;
     for (int k = 0; k < knots; ++k)
-        height[static_cast<std::size_t>(k)] = Mix32(base * 31 + static_cast<quint64>(k)) / 4294967296.0;
+    {
+        // Crests and troughs take turns, each at a random height, so the edge always waves.
+        const double r = Mix32(base * 31 + static_cast<quint64>(k)) / 4294967296.0;
+        height[static_cast<std::size_t>(k)] = (k % 2) ? 0.55 + 0.45 * r : 0.45 * r;
+    }
     const double ripple = 0.12;
     for (int i = 0; i < count; ++i) {
         const int k = i / spacing;

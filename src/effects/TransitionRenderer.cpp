@@ -126,7 +126,9 @@ void Splash(const TCanvas& c, TDir d)
 {
     const int len = Horizontal(d) ? c.W : c.H;
     const int n = Depth(c, d, c.P);
-    const int splash = std::min(len - n, Round(std::min(c.P, 1.0 - c.P) * len / 3.0));
+    // The covered depth (uncovered part plus splash) only grows, whatever the rounding.
+    const int covered = std::min(len, Round(c.P * len + std::min(c.P, 1.0 - c.P) * len / 3.0));
+    const int splash = std::max(0, covered - n);
     c.Copy(c.B, EnteredPart(c, d, n));
     // The line of the new picture at the front, smeared over the splash band.
     QRect line, band;
@@ -377,7 +379,7 @@ TSpan SectorSpan(const TCanvas& c, int y, double px, double py, double a0, doubl
     return {static_cast<int>(from), static_cast<int>(to)};
 }
 
-// --- Arc wiping: a radius sweeps around a pivot on an edge or corner, uncovering the new picture.
+// --- Arc wiping, directions: a radius sweeps a quarter turn around a corner, uncovering the new picture.
 void Arc(const TCanvas& c, double px, double py, double start, double sweepTotal, bool clockwise)
 {
     const double sweep = c.P * sweepTotal;
@@ -387,6 +389,25 @@ void Arc(const TCanvas& c, double px, double py, double start, double sweepTotal
         spans.clear();
         if (sweep > 0)
             spans.push_back(SectorSpan(c, y, px, py, a0, sweep));
+        c.ComposeRow(y, spans);
+    }
+}
+
+// --- Arc wiping, corners: a quarter circle of the new picture spreads out from a corner.
+void ArcCorner(const TCanvas& c, TCorner k)
+{
+    const bool left = k == TCorner::TopLeft || k == TCorner::BottomLeft;
+    const bool top = k == TCorner::TopLeft || k == TCorner::TopRight;
+    const double r = c.P * (std::hypot(c.W, c.H) + 1.0);
+    std::vector<TSpan> spans;
+    for (int y = 0; y < c.H; ++y) {
+        spans.clear();
+        const double dy = top ? y + 0.5 : c.H - y - 0.5;
+        const double d2 = r * r - dy * dy;
+        if (d2 > 0) {
+            const int reach = static_cast<int>(std::floor(std::sqrt(d2) - 0.5)) + 1;
+            spans.push_back(left ? TSpan{0, reach} : TSpan{c.W - reach, c.W});
+        }
         c.ComposeRow(y, spans);
     }
 }
@@ -430,7 +451,7 @@ enum class TWave {
 void Wave(const TCanvas& c, TWave kind)
 {
     using transition::WaveOffsets;
-    const int ampX = std::max(2, c.W / 8), ampY = std::max(2, c.H / 8);
+    const int ampX = std::max(2, c.W / 5), ampY = std::max(2, c.H / 5);
     const double cx = c.W / 2.0, cy = c.H / 2.0;
     const double p = c.P;
     std::vector<TSpan> spans;
@@ -893,14 +914,14 @@ void Render(const TCanvas& c, int effect)
     case 64: BlindCross(c, true); break;
     case 75: BlindCross(c, false); break;
     // Arc wiping (angles clockwise on screen from the +x axis)
-    case 58: Arc(c, c.W / 2.0, c.H, Pi, Pi, true); break;
-    case 59: Arc(c, c.W / 2.0, c.H, 2.0 * Pi, Pi, false); break;
-    case 69: Arc(c, 0.0, c.H / 2.0, 1.5 * Pi, Pi, true); break;
-    case 70: Arc(c, 0.0, c.H / 2.0, 0.5 * Pi, Pi, false); break;
-    case 80: Arc(c, c.W, c.H, Pi, Pi / 2.0, true); break;
-    case 81: Arc(c, 0.0, c.H, 2.0 * Pi, Pi / 2.0, false); break;
-    case 82: Arc(c, c.W, 0.0, Pi, Pi / 2.0, false); break;
-    case 83: Arc(c, 0.0, 0.0, 0.0, Pi / 2.0, true); break;
+    case 58: Arc(c, 0.0, c.H, 1.5 * Pi, Pi / 2.0, true); break;     // from upright, turning right
+    case 59: Arc(c, c.W, c.H, 1.5 * Pi, Pi / 2.0, false); break;   // from upright, turning left
+    case 69: Arc(c, 0.0, 0.0, 0.0, Pi / 2.0, true); break;         // from level, turning down
+    case 70: Arc(c, 0.0, c.H, 2.0 * Pi, Pi / 2.0, false); break;   // from level, turning up
+    case 80: ArcCorner(c, TCorner::BottomRight); break;
+    case 81: ArcCorner(c, TCorner::BottomLeft); break;
+    case 82: ArcCorner(c, TCorner::TopRight); break;
+    case 83: ArcCorner(c, TCorner::TopLeft); break;
     case 84: Round(c, true); break;
     case 85: Round(c, false); break;
     // Random wave
