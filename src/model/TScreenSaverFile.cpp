@@ -20,10 +20,31 @@ namespace {
 constexpr qint64 kMinItemBytes = 4 + 4 + 4 + 5 * 4;
 
 // Reads the stored encodings from a device, never past its end, and remembers the first
-// failure so the caller checks once at the end.
+// failure so the caller checks once at the end. A random-access device is read into
+// memory in one go and parsed from there; Finish() leaves the device just after what was
+// consumed.
 class TProjectReader {
 public:
-    explicit TProjectReader(QIODevice& device) : device_(device) {}
+    explicit TProjectReader(QIODevice& device) : device_(device)
+    {
+        constexpr qint64 kMemoryLimit = qint64(512) << 20;
+        if (!device_.isSequential()) {
+            start_ = device_.pos();
+            const qint64 remaining = device_.size() - start_;
+            if (remaining >= 0 && remaining <= kMemoryLimit) {
+                buffer_ = device_.read(remaining);
+                inMemory_ = buffer_.size() == remaining;
+                if (!inMemory_)
+                    device_.seek(start_);
+            }
+        }
+    }
+
+    void Finish()
+    {
+        if (inMemory_)
+            device_.seek(start_ + pos_);
+    }
 
     bool Failed() const { return error_ != TReadError::None; }
     TReadError Error() const { return error_; }
@@ -36,6 +57,8 @@ public:
     // Bytes left before the end, or -1 when the device cannot tell.
     qint64 Remaining() const
     {
+        if (inMemory_)
+            return buffer_.size() - pos_;
         if (device_.isSequential())
             return -1;
         return device_.size() - device_.pos();
@@ -46,7 +69,7 @@ public:
         unsigned char b[4] = {};
         if (Failed())
             return 0;
-        if (device_.read(reinterpret_cast<char*>(b), 4) != 4) {
+        if (!ReadBytes(reinterpret_cast<char*>(b), 4)) {
             Fail(TReadError::Truncated);
             return 0;
         }
@@ -68,19 +91,24 @@ public:
             return QString();
         }
         QByteArray bytes;
-        // Without a known size, grow in bounded steps so a crafted length cannot make
-        // us allocate more than the stream really holds.
-        constexpr qint64 kStep = 1 << 16;
-        qint64 left = length;
-        while (left > 0) {
-            const qint64 want = remaining >= 0 ? left : std::min(left, kStep);
-            const QByteArray chunk = device_.read(want);
-            if (chunk.size() != want) {
-                Fail(TReadError::Truncated);
-                return QString();
+        if (inMemory_) {
+            bytes = buffer_.mid(pos_, length);
+            pos_ += length;
+        } else {
+            // Without a known size, grow in bounded steps so a crafted length cannot make
+            // us allocate more than the stream really holds.
+            constexpr qint64 kStep = 1 << 16;
+            qint64 left = length;
+            while (left > 0) {
+                const qint64 want = remaining >= 0 ? left : std::min(left, kStep);
+                const QByteArray chunk = device_.read(want);
+                if (chunk.size() != want) {
+                    Fail(TReadError::Truncated);
+                    return QString();
+                }
+                bytes += chunk;
+                left -= want;
             }
-            bytes += chunk;
-            left -= want;
         }
         for (char& c : bytes)
             c = static_cast<char>(~c);
@@ -102,7 +130,23 @@ public:
     }
 
 private:
+    bool ReadBytes(char* out, qint64 n)
+    {
+        if (inMemory_) {
+            if (buffer_.size() - pos_ < n)
+                return false;
+            std::memcpy(out, buffer_.constData() + pos_, static_cast<size_t>(n));
+            pos_ += n;
+            return true;
+        }
+        return device_.read(out, n) == n;
+    }
+
     QIODevice& device_;
+    QByteArray buffer_;
+    bool inMemory_ = false;
+    qint64 start_ = 0;
+    qint64 pos_ = 0;
     TReadError error_ = TReadError::None;
 };
 
@@ -415,6 +459,7 @@ bool TScreenSaverFile::LoadFromStream(QIODevice* stream)
     TProjectReader in(*stream);
     const quint32 magic = in.Unsigned();
     if (in.Failed() || magic != ProjectMagic) {
+        in.Finish();
         lastReadError_ = TReadError::NotAProject;
         return false;
     }
@@ -422,7 +467,9 @@ bool TScreenSaverFile::LoadFromStream(QIODevice* stream)
     fields.ThemeName = ThemeName;  // kept when the file's version has no theme
     std::vector<TItemRecord> media;
     std::vector<TItemRecord> music;
-    if (!ReadFields(in, fields, media, music)) {
+    const bool read = ReadFields(in, fields, media, music);
+    in.Finish();
+    if (!read) {
         lastReadError_ = in.Error();
         SetDefaults();
         return false;

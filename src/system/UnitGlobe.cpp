@@ -114,10 +114,10 @@ bool PathExists(const QString& name)
 {
     if (name.isEmpty())
         return false;
-    const QString path = QDir::fromNativeSeparators(name);
-    const int slash = path.lastIndexOf(QLatin1Char('/'));
-    const QString base = path.mid(slash + 1);
-    if (base.contains(QLatin1Char('*')) || base.contains(QLatin1Char('?'))) {
+    const QString path = name.contains(QLatin1Char('\\')) ? QDir::fromNativeSeparators(name) : name;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (path.indexOf(QLatin1Char('*'), slash + 1) >= 0 || path.indexOf(QLatin1Char('?'), slash + 1) >= 0) {
+        const QString base = path.mid(slash + 1);
         const QString folder = slash >= 0 ? path.left(slash + 1) : QStringLiteral(".");
         QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
         if (!dir.exists())

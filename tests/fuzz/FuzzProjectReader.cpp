@@ -1,0 +1,34 @@
+#include "FuzzProjectReader.h"
+
+#include "model/ProjectJson.h"
+#include "model/TScreenSaverFile.h"
+
+#include <QBuffer>
+
+#include <cstdlib>
+
+int FuzzProjectReader(const uint8_t* data, size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QBuffer in(&bytes);
+    in.open(QIODevice::ReadOnly);
+    TScreenSaverFile project;
+    if (!project.LoadFromStream(&in))
+        return 0;
+    if (in.pos() > in.size())
+        std::abort();
+
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    if (!project.SaveToStream(&out))
+        std::abort();
+    out.seek(0);
+    TScreenSaverFile again;
+    if (!again.LoadFromStream(&out))
+        std::abort();
+    // Items whose file is gone are dropped on the first read already, so the second
+    // read sees exactly what was written.
+    if (ProjectToJson(again) != ProjectToJson(project))
+        std::abort();
+    return 0;
+}

@@ -1,0 +1,65 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the project reader fuzz target: whole projects of every
+layout version, with web items (kept whatever the file system holds), long strings and
+odd byte values."""
+import os
+import struct
+import sys
+
+out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus", "project")
+os.makedirs(out, exist_ok=True)
+
+
+def i32(v):
+    return struct.pack("<I", (~v) & 0xFFFFFFFF)
+
+
+def s(text):
+    b = text.encode("utf-8") if isinstance(text, str) else text
+    return struct.pack("<I", len(b)) + bytes((~c) & 0xFF for c in b)
+
+
+def project(version, media, music, effects=(1, 2, 18), note="note", theme="Luna", flag=1):
+    b = i32(0xFFEEFFEE - (1 << 32)) + i32(version)
+    for t in ("Title", "Author", "(c)", "http://example.com", "a@example.com"):
+        b += s(t)
+    b += i32(flag) + i32(0) + i32(3)
+    b += s("Arial") + i32(0xFF) + i32(1) + i32(10) + i32(3)
+    b += i32(1) + i32(15) + i32(0) * 3 + i32(2) + i32(0) * 2 + i32(6) + i32(0) * 3 + i32(1) + i32(5) + i32(0) * 2
+    b += i32(2) + i32(0x00FF00) + i32(0) + i32(0xFFFFFF) + i32(0) + i32(1) + s("bk.png") + i32(-1) + i32(0) + i32(1)
+    b += i32(40) + i32(1) + i32(len(effects)) + b"".join(i32(e) for e in effects)
+    b += s(note) + s("banner.jpg") + s("sale\r\ninfo") + s("https://buy.example.com") + s("") + s("") + i32(0)
+    b += i32(1) + i32(1) + i32(0) * 5 + i32(0) + i32(100) + i32(-1) + s("static.jpg") + i32(1) + i32(0) + i32(-1)
+    if version >= 0x10001:
+        b += i32(0)
+    if version >= 0x10005:
+        b += s(theme)
+    for items in (media, music):
+        b += i32(len(items))
+        for kind, caption, name, ext, offset in items:
+            b += i32(kind) + s(caption) + s(name)
+            if version >= 0x10001:
+                b += s(ext)
+            b += i32(offset) + i32(10) + i32(400) + i32(300) + i32(12)
+    return b
+
+
+web = [(1, "img", "http://x/a.jpg", "", -5), (2, "swf", "http://x/b.swf", "", -5), (4, "real", "rtsp://x/c.rm", "", -5)]
+packed = [(1, "p", "abc", ".JPG", 0), (3, "movie", "Sea.001", ".mpg", -2)]
+music = [(5, "song", "http://x/s.mp3", "", -5)]
+seeds = {
+    "v10000.ssp": project(0x10000, web, music),
+    "v10003.ssp": project(0x10003, packed, music),
+    "v10005.ssp": project(0x10005, web + packed, music),
+    "empty-lists.ssp": project(0x10005, [], [], effects=()),
+    "long-note.ssp": project(0x10005, web, [], note="n" * 700),
+    "cp1252.ssp": project(0x10005, web, [], note=b"Caf\xe9 \x80"),
+    "byte256.ssp": project(0x10005, [], [], flag=256),
+    "future-version.ssp": project(0x20000, web, music),
+    "all-effects.ssp": project(0x10005, [], [], effects=tuple(range(1, 124))),
+}
+for name, data in seeds.items():
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(data)
+with open(os.path.join(out, "truncated.ssp"), "wb") as f:
+    f.write(seeds["v10005.ssp"][:150])
