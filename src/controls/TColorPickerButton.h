@@ -39,16 +39,12 @@ public:
     static QColor ToQColor(int bgr);
     static int FromQColor(const QColor& color);
 
-    QSize sizeHint() const override;
-
 signals:
     void Changed(int bgr);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     void BuildPalette();
+    void UpdateSwatch();
 
     QMenu* menu_;
     int selection_ = 0;

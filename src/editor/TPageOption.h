@@ -187,6 +187,7 @@ private:
     TCaptionFont captionFont_;
     QChar nextPicture_ = QLatin1Char('B');
     bool effectTreeChangeAttached_ = true;
+    QString lastDrawError_;
     std::unique_ptr<TBackground> background_;
     std::unique_ptr<TPicShow> picShow_;
 };

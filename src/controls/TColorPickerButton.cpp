@@ -1,0 +1,125 @@
+#include "controls/TColorPickerButton.h"
+
+#include <QColorDialog>
+#include <QGridLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QToolButton>
+#include <QWidgetAction>
+
+namespace {
+
+constexpr int PaletteColumns = 8;
+constexpr int CellSize = 16;
+
+int Bgr(int r, int g, int b) {
+    return (b << 16) | (g << 8) | r;
+}
+
+}  // namespace
+
+const std::vector<int>& TColorPickerButton::PaletteColors() {
+    // Five rows of eight: greys, full colours, dark shades, light tints, pastel tints.
+    static const std::vector<int> colors = {
+        Bgr(0, 0, 0),       Bgr(64, 64, 64),    Bgr(128, 128, 128), Bgr(160, 160, 160),
+        Bgr(192, 192, 192), Bgr(224, 224, 224), Bgr(240, 240, 240), Bgr(255, 255, 255),
+        Bgr(255, 0, 0),     Bgr(255, 128, 0),   Bgr(255, 255, 0),   Bgr(0, 255, 0),
+        Bgr(0, 255, 255),   Bgr(0, 0, 255),     Bgr(128, 0, 255),   Bgr(255, 0, 255),
+        Bgr(128, 0, 0),     Bgr(128, 64, 0),    Bgr(128, 128, 0),   Bgr(0, 128, 0),
+        Bgr(0, 128, 128),   Bgr(0, 0, 128),     Bgr(64, 0, 128),    Bgr(128, 0, 128),
+        Bgr(255, 128, 128), Bgr(255, 192, 128), Bgr(255, 255, 128), Bgr(128, 255, 128),
+        Bgr(128, 255, 255), Bgr(128, 128, 255), Bgr(192, 128, 255), Bgr(255, 128, 255),
+        Bgr(255, 224, 224), Bgr(255, 240, 208), Bgr(255, 255, 224), Bgr(224, 255, 224),
+        Bgr(224, 255, 255), Bgr(208, 224, 255), Bgr(232, 224, 255), Bgr(255, 224, 255),
+    };
+    return colors;
+}
+
+QColor TColorPickerButton::ToQColor(int bgr) {
+    return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+}
+
+int TColorPickerButton::FromQColor(const QColor& color) {
+    return Bgr(color.red(), color.green(), color.blue());
+}
+
+TColorPickerButton::TColorPickerButton(QWidget* parent) : QToolButton(parent), menu_(new QMenu(this)) {
+    setAutoRaise(true);
+    setPopupMode(QToolButton::InstantPopup);
+    setToolButtonStyle(Qt::ToolButtonIconOnly);
+    setIconSize(QSize(36, 14));
+    setMenu(menu_);
+    ColorDialog = [](const QColor& initial, QWidget* owner) -> std::optional<QColor> {
+        const QColor chosen = QColorDialog::getColor(initial, owner);
+        if (!chosen.isValid())
+            return std::nullopt;
+        return chosen;
+    };
+    BuildPalette();
+    UpdateSwatch();
+}
+
+void TColorPickerButton::BuildPalette() {
+    auto* grid = new QWidget(menu_);
+    auto* layout = new QGridLayout(grid);
+    layout->setSpacing(spacing_);
+    layout->setContentsMargins(spacing_, spacing_, spacing_, spacing_);
+    const auto& colors = PaletteColors();
+    for (size_t i = 0; i < colors.size(); ++i) {
+        const int bgr = colors[i];
+        auto* cell = new QToolButton(grid);
+        cell->setAutoRaise(true);
+        cell->setFixedSize(CellSize + 4, CellSize + 4);
+        QPixmap swatch(CellSize, CellSize);
+        swatch.fill(ToQColor(bgr));
+        QPainter frame(&swatch);
+        frame.setPen(QColor(96, 96, 96));
+        frame.drawRect(0, 0, CellSize - 1, CellSize - 1);
+        frame.end();
+        cell->setIcon(QIcon(swatch));
+        cell->setIconSize(QSize(CellSize, CellSize));
+        cell->setToolTip(ToQColor(bgr).name());
+        connect(cell, &QToolButton::clicked, this, [this, bgr] {
+            menu_->close();
+            ChooseColor(bgr);
+        });
+        layout->addWidget(cell, static_cast<int>(i) / PaletteColumns, static_cast<int>(i) % PaletteColumns);
+    }
+    auto* gridAction = new QWidgetAction(menu_);
+    gridAction->setDefaultWidget(grid);
+    menu_->addAction(gridAction);
+    menu_->addSeparator();
+    menu_->addAction(tr("Custom..."), this, [this] { ChooseCustomColor(); });
+}
+
+void TColorPickerButton::UpdateSwatch() {
+    QPixmap swatch(iconSize());
+    swatch.fill(ToQColor(selection_));
+    QPainter frame(&swatch);
+    frame.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    frame.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
+    frame.end();
+    setIcon(QIcon(swatch));
+}
+
+void TColorPickerButton::SetSelectionColor(int bgr) {
+    selection_ = bgr & 0xFFFFFF;
+    UpdateSwatch();
+}
+
+void TColorPickerButton::ChooseColor(int bgr) {
+    const int value = bgr & 0xFFFFFF;
+    if (value == selection_)
+        return;
+    SetSelectionColor(value);
+    emit Changed(selection_);
+}
+
+void TColorPickerButton::ChooseCustomColor() {
+    if (!ColorDialog)
+        return;
+    const std::optional<QColor> chosen = ColorDialog(ToQColor(selection_), this);
+    if (chosen && chosen->isValid())
+        ChooseColor(FromQColor(*chosen));
+}

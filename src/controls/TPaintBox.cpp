@@ -1,0 +1,16 @@
+#include "controls/TPaintBox.h"
+
+#include <QPainter>
+
+TPaintBox::TPaintBox(int width, int height, QWidget* parent)
+    : QWidget(parent), canvas_(width, height, QImage::Format_RGB32) {
+    canvas_.fill(Qt::black);
+    setFixedSize(width, height);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TPaintBox::paintEvent(QPaintEvent*) {
+    emit Paint();
+    QPainter painter(this);
+    painter.drawImage(0, 0, canvas_);
+}
