@@ -1,3 +1,291 @@
 #include "platform/TPictureLoader.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtEndian>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+QString Fixture(const QString& name)
+{
+    return QStringLiteral(TAVOLIN_FIXTURES "/pictures/") + name;
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+QString WriteTemp(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+struct TSample {
+    int X, Y;
+    QRgb Colour; // alpha included
+};
+
+struct TPictureCase {
+    const char* File;
+    int Width, Height;
+    int Tolerance;
+    std::vector<TSample> Samples;
+};
+
+std::ostream& operator<<(std::ostream& out, const TPictureCase& c)
+{
+    return out << c.File;
+}
+
+constexpr QRgb kRed = 0xFFFF0000, kLime = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
+constexpr QRgb kClear = 0x00000000; // only the alpha is compared for transparent samples
+
+// The fixtures' quarters (see tests/fixtures/pictures/make_pictures.sh).
+const std::vector<TSample> kQuarters{{5, 5, kRed}, {40, 5, kLime}, {5, 25, kBlue}, {40, 25, kWhite}};
+const std::vector<TSample> kQuartersClear{{5, 5, kRed}, {40, 5, kLime}, {5, 25, kBlue}, {40, 25, kClear}};
+// Grey of each quarter by the Rec. 709 luma weights ImageMagick uses.
+const std::vector<TSample> kQuartersGrey{
+    {5, 5, qRgb(54, 54, 54)}, {40, 5, qRgb(182, 182, 182)}, {5, 25, qRgb(18, 18, 18)}, {40, 25, kWhite}};
+// The LibreOffice drawing: red box, blue ellipse, green line, yellow bitmap, white paper.
+const std::vector<TSample> kDrawing{{30, 25, kRed},   {143, 33, kBlue},  {120, 78, qRgb(255, 255, 0)},
+                                    {54, 60, qRgb(0, 160, 0)}, {185, 85, kWhite}, {100, 5, kWhite}};
+
+bool Near(QRgb a, QRgb b, int tolerance)
+{
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+class PictureLoad : public ::testing::TestWithParam<TPictureCase> {};
+
+TEST_P(PictureLoad, DecodesSizeAndColours)
+{
+    const TPictureCase& c = GetParam();
+    QString error = QStringLiteral("stale");
+    const QImage image = LoadPicture(Fixture(QLatin1String(c.File)), &error);
+    ASSERT_FALSE(image.isNull()) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(image.width(), c.Width);
+    EXPECT_EQ(image.height(), c.Height);
+    for (const TSample& s : c.Samples) {
+        const QRgb got = image.pixel(s.X, s.Y);
+        if (qAlpha(s.Colour) == 0) {
+            EXPECT_EQ(qAlpha(got), 0) << "(" << s.X << "," << s.Y << ")";
+            continue;
+        }
+        EXPECT_EQ(qAlpha(got), 255) << "(" << s.X << "," << s.Y << ")";
+        EXPECT_TRUE(Near(got, s.Colour, c.Tolerance))
+            << "(" << s.X << "," << s.Y << ") got " << std::hex << got << " want " << s.Colour;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, PictureLoad,
+    ::testing::Values(TPictureCase{"quad.bmp", 48, 32, 0, kQuarters},       // 24-bit bitmap
+                      TPictureCase{"quad.rle", 48, 32, 0, kQuarters},       // RLE8 bitmap
+                      TPictureCase{"quad.dib", 48, 32, 0, kQuartersClear},  // 32-bit bitmap with alpha
+                      TPictureCase{"quad.jpg", 48, 32, 6, kQuarters},
+                      TPictureCase{"quad.jpeg", 48, 32, 6, kQuarters},
+                      TPictureCase{"quad.gif", 48, 32, 0, kQuartersClear},  // first of two frames
+                      TPictureCase{"quad.tif", 48, 32, 0, kQuarters},
+                      TPictureCase{"quad.tiff", 48, 32, 0, kQuarters},
+                      TPictureCase{"rgb.psd", 48, 32, 0, kQuarters},        // PackBits
+                      TPictureCase{"rgb-raw.psd", 48, 32, 0, kQuarters},    // uncompressed
+                      TPictureCase{"rgb16.psd", 48, 32, 0, kQuarters},      // 16 bits a channel
+                      TPictureCase{"rgba.psd", 48, 32, 0, kQuartersClear},  // merged transparency
+                      TPictureCase{"indexed.psd", 48, 32, 0, kQuarters},
+                      TPictureCase{"cmyk.psd", 48, 32, 3, kQuarters},
+                      TPictureCase{"gray.psd", 48, 32, 3, kQuartersGrey},
+                      TPictureCase{"gray16-raw.psd", 32, 8, 0, {{4, 4, qRgb(0, 0, 0)}, {28, 4, kWhite}}},
+                      TPictureCase{"drawing.wmf", 189, 89, 2, kDrawing},
+                      TPictureCase{"drawing.emf", 189, 89, 2, kDrawing}),
+    [](const ::testing::TestParamInfo<TPictureCase>& info) {
+        std::string name = info.param.File;
+        for (char& ch : name)
+            if (!isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return name;
+    });
+
+class MetafileText : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(MetafileText, DrawsTheCaption)
+{
+    // "Tav" sits left of the green line's peak, between y 62 and 75.
+    const QImage image = LoadPicture(Fixture(QLatin1String(GetParam())));
+    ASSERT_FALSE(image.isNull());
+    int dark = 0;
+    for (int y = 60; y < 76; ++y)
+        for (int x = 10; x < 40; ++x)
+            if (qGray(image.pixel(x, y)) < 64)
+                ++dark;
+    EXPECT_GT(dark, 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, MetafileText, ::testing::Values("drawing.wmf", "drawing.emf"));
+
+TEST(PictureLoader, KindComesFromContentNotExtension)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* Source;
+        const char* As;
+    } cases[] = {{"quad.bmp", "a.jpg"}, {"rgb.psd", "b.gif"}, {"quad.jpg", "c.psd"}, {"drawing.emf", "d.wmf"},
+                 {"drawing.wmf", "e.bmp"}};
+    for (const auto& c : cases) {
+        const QString path = WriteTemp(dir, QLatin1String(c.As), ReadAll(Fixture(QLatin1String(c.Source))));
+        QString error;
+        const QImage renamed = LoadPicture(path, &error);
+        const QImage original = LoadPicture(Fixture(QLatin1String(c.Source)));
+        ASSERT_FALSE(renamed.isNull()) << c.As << ": " << error.toStdString();
+        EXPECT_EQ(renamed, original) << c.As;
+    }
+}
+
+TEST(PictureLoader, DibWithoutFileHeaderIsRead)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = WriteTemp(dir, QStringLiteral("bare.dib"), ReadAll(Fixture(QStringLiteral("quad.bmp"))).mid(14));
+    QString error;
+    const QImage image = LoadPicture(path, &error);
+    ASSERT_FALSE(image.isNull()) << error.toStdString();
+    EXPECT_EQ(image, LoadPicture(Fixture(QStringLiteral("quad.bmp"))));
+}
+
+TEST(PictureLoader, MissingEmptyAndUnknownFilesAreNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString empty = WriteTemp(dir, QStringLiteral("empty.bmp"), QByteArray());
+    const QString text = WriteTemp(dir, QStringLiteral("notes.jpg"), QByteArray("just some words\n"));
+    const struct {
+        QString Path;
+        QString Error;
+    } cases[] = {
+        {dir.filePath(QStringLiteral("none.bmp")), QStringLiteral("none.bmp: file not found")},
+        {QString(), QStringLiteral(": file not found")},
+        {empty, QStringLiteral("empty.bmp: empty file")},
+        {text, QStringLiteral("notes.jpg: unsupported picture format")},
+        {dir.path(), QFileInfo(dir.path()).fileName() + QStringLiteral(": not a file")},
+    };
+    for (const auto& c : cases) {
+        QString error;
+        EXPECT_TRUE(LoadPicture(c.Path, &error).isNull());
+        EXPECT_EQ(error, c.Error);
+    }
+    EXPECT_TRUE(LoadPicture(dir.filePath(QStringLiteral("none.bmp"))).isNull()); // error is optional
+}
+
+struct TDamageCase {
+    const char* Name;
+    const char* Source;
+    std::function<QByteArray(QByteArray)> Damage;
+    const char* ErrorPart;
+};
+
+void PrintTo(const TDamageCase& c, std::ostream* out)
+{
+    *out << c.Name;
+}
+
+class PictureDamaged : public ::testing::TestWithParam<TDamageCase> {};
+
+TEST_P(PictureDamaged, FailsWithAOneLineReason)
+{
+    const TDamageCase& c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = WriteTemp(dir, QStringLiteral("damaged.pic"), c.Damage(ReadAll(Fixture(QLatin1String(c.Source)))));
+    QString error;
+    EXPECT_TRUE(LoadPicture(path, &error).isNull());
+    EXPECT_TRUE(error.startsWith(QStringLiteral("damaged.pic: "))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QLatin1String(c.ErrorPart))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QLatin1Char('\n'))) << error.toStdString();
+}
+
+QByteArray Cut(const QByteArray& bytes, qsizetype keep)
+{
+    return bytes.left(keep);
+}
+
+template <typename T> QByteArray PutLe(QByteArray bytes, qsizetype at, T value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+    return bytes;
+}
+
+template <typename T> QByteArray PutBe(QByteArray bytes, qsizetype at, T value)
+{
+    qToBigEndian(value, bytes.data() + at);
+    return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryReader, PictureDamaged,
+    ::testing::Values(
+        TDamageCase{"BitmapCutInHeader", "quad.bmp", [](QByteArray b) { return Cut(b, 30); }, "damaged bitmap picture"},
+        TDamageCase{"BitmapHuge", "quad.bmp",
+                    [](QByteArray b) { return PutLe<int32_t>(PutLe<int32_t>(b, 18, 100000), 22, 100000); },
+                    "damaged bitmap picture"},
+        TDamageCase{"JpegHugeClaim", "quad.jpg",
+                    [](QByteArray b) {
+                        const qsizetype frame = b.indexOf(QByteArray("\xFF\xC0", 2));
+                        return PutBe<uint16_t>(PutBe<uint16_t>(b, frame + 5, 60000), frame + 7, 60000);
+                    },
+                    "not allowed"},
+        TDamageCase{"BitmapWrongDepth", "quad.bmp", [](QByteArray b) { return PutLe<uint16_t>(b, 28, 7); },
+                    "damaged bitmap picture"},
+        TDamageCase{"JpegCutInHeader", "quad.jpg", [](QByteArray b) { return Cut(b, 20); }, "damaged JPEG picture"},
+        TDamageCase{"GifCutInHeader", "quad.gif", [](QByteArray b) { return Cut(b, 12); }, "damaged GIF picture"},
+        TDamageCase{"TiffCutInHeader", "quad.tif", [](QByteArray b) { return Cut(b, 10); }, "damaged TIFF picture"},
+        TDamageCase{"PsdCutInHeader", "rgb.psd", [](QByteArray b) { return Cut(b, 20); }, "damaged Photoshop"},
+        TDamageCase{"PsdCutInData", "rgb-raw.psd", [](QByteArray b) { return Cut(b, b.size() - 100); },
+                    "truncated Photoshop"},
+        TDamageCase{"PsdCutInRows", "rgb.psd", [](QByteArray b) { return Cut(b, b.size() - 10); }, "Photoshop"},
+        TDamageCase{"PsdLargeDocument", "rgb.psd", [](QByteArray b) { return PutBe<uint16_t>(b, 4, 2); },
+                    "unsupported Photoshop picture (version 2)"},
+        TDamageCase{"PsdLab", "rgb.psd", [](QByteArray b) { return PutBe<uint16_t>(b, 24, 9); },
+                    "unsupported Photoshop picture (colour mode 9"},
+        TDamageCase{"PsdHugeClaim", "rgb-raw.psd",
+                    [](QByteArray b) { return PutBe<uint32_t>(PutBe<uint32_t>(b, 14, 30000), 18, 8000); },
+                    "truncated Photoshop"},
+        TDamageCase{"PsdTooLarge", "rgb.psd", [](QByteArray b) { return PutBe<uint32_t>(b, 18, 30001); },
+                    "not allowed"},
+        TDamageCase{"PsdSectionPastEnd", "rgb.psd", [](QByteArray b) { return PutBe<uint32_t>(b, 30, 0x7FFFFFF0); },
+                    "damaged or truncated Photoshop picture (sections)"},
+        TDamageCase{"PsdNoChannels", "rgb.psd", [](QByteArray b) { return PutBe<uint16_t>(b, 12, 0); },
+                    "channel count"},
+        TDamageCase{"WmfCut", "drawing.wmf", [](QByteArray b) { return Cut(b, b.size() / 2); },
+                    "truncated Windows metafile"},
+        TDamageCase{"WmfNoUnitsPerInch", "drawing.wmf", [](QByteArray b) { return PutLe<uint16_t>(b, 14, 0); },
+                    "damaged Windows metafile (placeable header)"},
+        TDamageCase{"WmfBadHeader", "drawing.wmf", [](QByteArray b) { return PutLe<uint16_t>(b, 24, 7); },
+                    "damaged Windows metafile (header)"},
+        TDamageCase{"WmfHugeBox", "drawing.wmf", [](QByteArray b) { return PutLe<uint16_t>(b, 14, 1); },
+                    "not allowed"},
+        TDamageCase{"EmfCut", "drawing.emf", [](QByteArray b) { return Cut(b, b.size() / 2); },
+                    "truncated enhanced metafile"},
+        TDamageCase{"EmfZeroRecordSize", "drawing.emf", [](QByteArray b) { return PutLe<uint32_t>(b, 112, 0); },
+                    "damaged or truncated enhanced metafile"},
+        TDamageCase{"EmfHugeFrame", "drawing.emf", [](QByteArray b) { return PutLe<int32_t>(b, 32, 2000000000); },
+                    "not allowed"},
+        TDamageCase{"EmfNoReferenceDevice", "drawing.emf", [](QByteArray b) { return PutLe<int32_t>(b, 80, 0); },
+                    "reference device"}),
+    [](const ::testing::TestParamInfo<TDamageCase>& info) { return std::string(info.param.Name); });
+
+} // namespace

@@ -1,0 +1,568 @@
+#include "platform/TMetafileCanvas.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+constexpr size_t kMaxSavedStates = 4096;
+
+// Pen styles and flags of the metafile formats.
+constexpr uint32_t kPenStyleMask = 0x0F;
+constexpr uint32_t kPenEndCapMask = 0x0F00;
+constexpr uint32_t kPenJoinMask = 0xF000;
+
+QPointF Centre(const QRectF& box)
+{
+    return box.center();
+}
+
+// The angle, in degrees counter-clockwise from the x axis as the picture shows it, of the
+// line from the box centre to p.
+double AngleOf(const QRectF& box, QPointF p)
+{
+    const QPointF c = Centre(box);
+    return std::atan2(-(p.y() - c.y()) * box.width(), (p.x() - c.x()) * box.height()) * 180.0 / std::numbers::pi;
+}
+
+} // namespace
+
+TMetafileCanvas::TMetafileCanvas(QPainter& painter, int objectSlots) : P(painter)
+{
+    Objects.resize(size_t(std::max(objectSlots, 0)));
+    State.Pen = MakePen(0, 0, Qt::black);
+    State.Brush = QBrush(Qt::white);
+    State.Font.Face = QStringLiteral("DejaVu Sans");
+}
+
+QPen TMetafileCanvas::MakePen(uint32_t style, double width, QColor colour)
+{
+    QPen pen(colour);
+    pen.setWidthF(width);
+    pen.setCosmetic(width <= 0);
+    if (width <= 0)
+        pen.setWidth(1);
+    switch (style & kPenStyleMask) {
+    case 1:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case 2:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case 3:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case 4:
+        pen.setStyle(Qt::DashDotDotLine);
+        break;
+    case 5:
+        pen.setStyle(Qt::NoPen);
+        break;
+    default:
+        pen.setStyle(Qt::SolidLine);
+        break;
+    }
+    switch (style & kPenEndCapMask) {
+    case 0x100:
+        pen.setCapStyle(Qt::SquareCap);
+        break;
+    case 0x200:
+        pen.setCapStyle(Qt::FlatCap);
+        break;
+    default:
+        pen.setCapStyle(Qt::RoundCap);
+        break;
+    }
+    switch (style & kPenJoinMask) {
+    case 0x1000:
+        pen.setJoinStyle(Qt::BevelJoin);
+        break;
+    case 0x2000:
+        pen.setJoinStyle(Qt::MiterJoin);
+        break;
+    default:
+        pen.setJoinStyle(Qt::RoundJoin);
+        break;
+    }
+    return pen;
+}
+
+QBrush TMetafileCanvas::MakeBrush(uint32_t style, QColor colour, uint32_t hatch)
+{
+    switch (style) {
+    case 1: // BS_NULL
+        return QBrush(Qt::NoBrush);
+    case 2: { // BS_HATCHED
+        static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                                                      Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        return QBrush(colour, hatch < 6 ? kHatches[hatch] : Qt::SolidPattern);
+    }
+    case 0:
+    default:
+        return QBrush(colour);
+    }
+}
+
+void TMetafileCanvas::CreateObject(TGdiObject object)
+{
+    for (auto& slot : Objects) {
+        if (!slot) {
+            slot = std::move(object);
+            return;
+        }
+    }
+}
+
+void TMetafileCanvas::CreateObjectAt(uint32_t slot, TGdiObject object)
+{
+    if (slot < Objects.size())
+        Objects[slot] = std::move(object);
+}
+
+void TMetafileCanvas::SelectObject(uint32_t slot)
+{
+    if (slot >= Objects.size() || !Objects[slot])
+        return;
+    const TGdiObject& object = *Objects[slot];
+    if (const auto* pen = std::get_if<TGdiPen>(&object))
+        State.Pen = pen->Pen;
+    else if (const auto* brush = std::get_if<TGdiBrush>(&object))
+        State.Brush = brush->Brush;
+    else if (const auto* font = std::get_if<TGdiFont>(&object))
+        State.Font = *font;
+}
+
+void TMetafileCanvas::SelectStockObject(uint32_t stock)
+{
+    switch (stock) {
+    case 0: // WHITE_BRUSH
+        State.Brush = QBrush(Qt::white);
+        break;
+    case 1: // LTGRAY_BRUSH
+        State.Brush = QBrush(QColor(192, 192, 192));
+        break;
+    case 2: // GRAY_BRUSH
+        State.Brush = QBrush(QColor(128, 128, 128));
+        break;
+    case 3: // DKGRAY_BRUSH
+        State.Brush = QBrush(QColor(64, 64, 64));
+        break;
+    case 4: // BLACK_BRUSH
+        State.Brush = QBrush(Qt::black);
+        break;
+    case 5: // NULL_BRUSH
+        State.Brush = QBrush(Qt::NoBrush);
+        break;
+    case 6: // WHITE_PEN
+        State.Pen = MakePen(0, 0, Qt::white);
+        break;
+    case 7: // BLACK_PEN
+        State.Pen = MakePen(0, 0, Qt::black);
+        break;
+    case 8: // NULL_PEN
+        State.Pen = MakePen(5, 0, Qt::black);
+        break;
+    case 10: case 11: case 12: case 13: case 14: case 16: case 17: // fonts
+        State.Font = TGdiFont{};
+        State.Font.Face = QStringLiteral("DejaVu Sans");
+        break;
+    default:
+        break;
+    }
+}
+
+void TMetafileCanvas::DeleteObject(uint32_t slot)
+{
+    if (slot < Objects.size())
+        Objects[slot].reset();
+}
+
+void TMetafileCanvas::SaveDC()
+{
+    if (Saved.size() >= kMaxSavedStates)
+        return;
+    Saved.push_back(State);
+    P.save();
+}
+
+void TMetafileCanvas::RestoreDC(int level)
+{
+    size_t pops = 0;
+    if (level < 0)
+        pops = size_t(-int64_t(level));
+    else if (level > 0 && size_t(level) <= Saved.size())
+        pops = Saved.size() - size_t(level) + 1;
+    pops = std::min(pops, Saved.size());
+    for (size_t i = 0; i < pops; ++i) {
+        State = Saved.back();
+        Saved.pop_back();
+        P.restore();
+    }
+}
+
+void TMetafileCanvas::DrawShape(const QPainterPath& path, bool fill)
+{
+    if (InPath) {
+        Path.addPath(path);
+        return;
+    }
+    P.setPen(State.Pen);
+    P.setBrush(fill ? State.Brush : QBrush(Qt::NoBrush));
+    P.drawPath(path);
+}
+
+void TMetafileCanvas::MoveTo(QPointF p)
+{
+    State.Position = p;
+    if (InPath)
+        Path.moveTo(p);
+}
+
+void TMetafileCanvas::LineTo(QPointF p)
+{
+    if (InPath) {
+        if (Path.elementCount() == 0)
+            Path.moveTo(State.Position);
+        Path.lineTo(p);
+    } else {
+        P.setPen(State.Pen);
+        P.drawLine(State.Position, p);
+    }
+    State.Position = p;
+}
+
+void TMetafileCanvas::Polyline(const QPolygonF& points)
+{
+    if (points.size() < 2)
+        return;
+    QPainterPath path;
+    path.addPolygon(points);
+    DrawShape(path, false);
+}
+
+void TMetafileCanvas::PolylineTo(const QPolygonF& points)
+{
+    for (const QPointF& p : points)
+        LineTo(p);
+}
+
+void TMetafileCanvas::PolyBezier(const QPolygonF& points, bool fromCurrent)
+{
+    qsizetype i = 0;
+    QPointF start = State.Position;
+    if (!fromCurrent) {
+        if (points.isEmpty())
+            return;
+        start = points[0];
+        i = 1;
+    }
+    QPainterPath path;
+    QPainterPath& target = InPath ? Path : path;
+    if (!fromCurrent || target.elementCount() == 0)
+        target.moveTo(start);
+    for (; i + 2 < points.size(); i += 3)
+        target.cubicTo(points[i], points[i + 1], points[i + 2]);
+    if (fromCurrent)
+        State.Position = target.currentPosition();
+    if (InPath)
+        return;
+    P.setPen(State.Pen);
+    P.setBrush(Qt::NoBrush);
+    P.drawPath(path);
+}
+
+void TMetafileCanvas::Polygon(const QPolygonF& points)
+{
+    if (points.size() < 2)
+        return;
+    QPainterPath path;
+    path.setFillRule(FillRule());
+    path.addPolygon(points);
+    path.closeSubpath();
+    DrawShape(path, true);
+}
+
+void TMetafileCanvas::PolyPolygon(const std::vector<QPolygonF>& polygons)
+{
+    QPainterPath path;
+    path.setFillRule(FillRule());
+    for (const QPolygonF& polygon : polygons) {
+        if (polygon.size() < 2)
+            continue;
+        path.addPolygon(polygon);
+        path.closeSubpath();
+    }
+    DrawShape(path, true);
+}
+
+void TMetafileCanvas::PolyPolyline(const std::vector<QPolygonF>& polylines)
+{
+    QPainterPath path;
+    for (const QPolygonF& line : polylines)
+        if (line.size() >= 2)
+            path.addPolygon(line);
+    DrawShape(path, false);
+}
+
+void TMetafileCanvas::Rectangle(const QRectF& box)
+{
+    QPainterPath path;
+    path.addRect(box.normalized());
+    DrawShape(path, true);
+}
+
+void TMetafileCanvas::RoundRect(const QRectF& box, QSizeF corner)
+{
+    QPainterPath path;
+    path.addRoundedRect(box.normalized(), std::abs(corner.width()) / 2, std::abs(corner.height()) / 2);
+    DrawShape(path, true);
+}
+
+void TMetafileCanvas::Ellipse(const QRectF& box)
+{
+    QPainterPath path;
+    path.addEllipse(box.normalized());
+    DrawShape(path, true);
+}
+
+void TMetafileCanvas::Arc(ArcKind kind, const QRectF& rawBox, QPointF start, QPointF end)
+{
+    const QRectF box = rawBox.normalized();
+    if (box.isEmpty())
+        return;
+    const double from = AngleOf(box, start);
+    double sweep = AngleOf(box, end) - from;
+    if (sweep <= 0)
+        sweep += 360; // arcs run counter-clockwise
+    QPainterPath path;
+    if (kind == ArcKind::Pie)
+        path.moveTo(Centre(box));
+    else
+        path.arcMoveTo(box, from);
+    path.arcTo(box, from, sweep);
+    if (kind != ArcKind::Arc)
+        path.closeSubpath();
+    DrawShape(path, kind != ArcKind::Arc);
+}
+
+void TMetafileCanvas::FillRect(const QRectF& box, const QBrush& brush)
+{
+    P.fillRect(box.normalized(), brush);
+}
+
+void TMetafileCanvas::PatBlt(const QRectF& box, uint32_t rop)
+{
+    switch (rop) {
+    case 0x00000042: // BLACKNESS
+        FillRect(box, Qt::black);
+        break;
+    case 0x00FF0062: // WHITENESS
+        FillRect(box, Qt::white);
+        break;
+    case 0x00F00021: // PATCOPY
+        FillRect(box, State.Brush);
+        break;
+    default:
+        break; // raster operations that read the destination are left out
+    }
+}
+
+void TMetafileCanvas::TextOut(QPointF at, const QString& text, const QRectF* opaqueBox, bool clipped)
+{
+    P.save();
+    if (opaqueBox && !clipped)
+        FillRect(*opaqueBox, State.BkColour);
+    if (opaqueBox && clipped)
+        P.setClipRect(opaqueBox->normalized(), Qt::IntersectClip);
+    // Fonts need the GUI application object; a program without one gets no text rather
+    // than an abort.
+    if (text.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        P.restore();
+        return;
+    }
+    // Text is laid out in pixels at the mapped reference point, so that mirrored or tiny
+    // logical units still give upright, well-sized glyphs.
+    const QTransform t = P.transform();
+    const QPointF origin = t.map(at);
+    const double scaleX = std::hypot(t.m11(), t.m12());
+    const double scaleY = std::hypot(t.m21(), t.m22());
+    const TGdiFont& f = State.Font;
+    const double logical = f.Height < 0 ? -f.Height : (f.Height > 0 ? f.Height * 0.85 : 12.0 / std::max(scaleY, 1e-6));
+    QFont font(f.Face.isEmpty() ? QStringLiteral("DejaVu Sans") : f.Face);
+    font.setPixelSize(std::max(1, int(std::lround(logical * scaleY))));
+    font.setWeight(QFont::Weight(std::clamp(f.Weight > 0 ? f.Weight : 400, 100, 900)));
+    font.setItalic(f.Italic);
+    font.setUnderline(f.Underline);
+    font.setStrikeOut(f.StrikeOut);
+    const QFontMetricsF metrics(font);
+    const double width = metrics.horizontalAdvance(text);
+    double dx = 0, dy = 0;
+    if ((State.TextAlign & TaCenter) == TaCenter)
+        dx = -width / 2;
+    else if (State.TextAlign & TaRight)
+        dx = -width;
+    if ((State.TextAlign & TaBaseline) == TaBaseline)
+        dy = 0;
+    else if (State.TextAlign & TaBottom)
+        dy = -metrics.descent();
+    else
+        dy = metrics.ascent();
+    P.resetTransform();
+    P.translate(origin);
+    P.rotate(-f.Escapement / 10.0);
+    if (State.BkOpaque && !opaqueBox)
+        P.fillRect(QRectF(dx, dy - metrics.ascent(), width, metrics.height()), State.BkColour);
+    P.setFont(font);
+    P.setPen(State.TextColour);
+    P.drawText(QPointF(dx, dy), text);
+    P.restore();
+    if (State.TextAlign & TaUpdateCp)
+        State.Position.rx() += (scaleX > 0 ? width / scaleX : 0) * (dx < 0 ? 0 : 1);
+}
+
+void TMetafileCanvas::DrawBitmap(const QRectF& target, const QImage& source, const QRectF& sourceRect)
+{
+    if (source.isNull() || target.normalized().isEmpty())
+        return;
+    QImage image = source;
+    QRectF from = sourceRect.isEmpty() ? QRectF(source.rect()) : sourceRect;
+    const bool mirrorX = target.width() < 0, mirrorY = target.height() < 0;
+    if (mirrorX || mirrorY) {
+        image = source.copy(from.toAlignedRect()).mirrored(mirrorX, mirrorY);
+        from = QRectF(image.rect());
+    }
+    P.drawImage(target.normalized(), image, from);
+}
+
+void TMetafileCanvas::BeginPath()
+{
+    InPath = true;
+    Path = QPainterPath();
+    Path.moveTo(State.Position);
+}
+
+void TMetafileCanvas::AbortPath()
+{
+    InPath = false;
+    Path = QPainterPath();
+}
+
+void TMetafileCanvas::CloseFigure()
+{
+    if (InPath)
+        Path.closeSubpath();
+}
+
+void TMetafileCanvas::FillPath()
+{
+    InPath = false;
+    Path.setFillRule(FillRule());
+    P.fillPath(Path, State.Brush);
+    Path = QPainterPath();
+}
+
+void TMetafileCanvas::StrokePath()
+{
+    InPath = false;
+    P.strokePath(Path, State.Pen);
+    Path = QPainterPath();
+}
+
+void TMetafileCanvas::StrokeAndFillPath()
+{
+    InPath = false;
+    Path.setFillRule(FillRule());
+    P.setPen(State.Pen);
+    P.setBrush(State.Brush);
+    P.drawPath(Path);
+    Path = QPainterPath();
+}
+
+void TMetafileCanvas::SelectClipPath()
+{
+    InPath = false;
+    Path.setFillRule(FillRule());
+    P.setClipPath(Path, Qt::IntersectClip);
+    Path = QPainterPath();
+}
+
+void TMetafileCanvas::IntersectClipRect(const QRectF& box)
+{
+    P.setClipRect(box.normalized(), Qt::IntersectClip);
+}
+
+void TMetafileCanvas::ExcludeClipRect(const QRectF& box)
+{
+    QPainterPath area;
+    if (P.hasClipping()) {
+        area = P.clipPath();
+    } else {
+        bool invertible = false;
+        const QTransform inverse = P.transform().inverted(&invertible);
+        if (!invertible)
+            return;
+        area.addPolygon(inverse.map(QPolygonF(QRectF(0, 0, P.device()->width(), P.device()->height()))));
+    }
+    QPainterPath hole;
+    hole.addRect(box.normalized());
+    P.setClipPath(area.subtracted(hole));
+}
+
+void TMetafileCanvas::ResetClip()
+{
+    P.setClipping(false);
+}
+
+QImage DecodeDib(const TByteView& info, const TByteView& separateBits)
+{
+    const uint32_t headerBytes = info.U32(0);
+    if (!info.Good || headerBytes < 12 || !info.Has(0, headerBytes))
+        return QImage();
+    qint64 width = 0, height = 0, tableBytes = 0;
+    if (headerBytes == 12) {
+        width = info.U16(4);
+        height = info.U16(6);
+        const uint16_t bitCount = info.U16(10);
+        tableBytes = bitCount <= 8 ? (qint64(1) << bitCount) * 3 : 0;
+    } else {
+        width = info.I32(4);
+        height = std::abs(qint64(info.I32(8)));
+        const uint16_t bitCount = info.U16(14);
+        const uint32_t compression = info.U32(16);
+        const uint32_t used = info.U32(32);
+        const qint64 colours = used ? qint64(used) : (bitCount <= 8 ? qint64(1) << bitCount : 0);
+        tableBytes = colours * 4;
+        if (headerBytes == 40 && compression == 3)
+            tableBytes += 12;
+        else if (headerBytes == 40 && compression == 6)
+            tableBytes += 16;
+    }
+    if (!PictureSizeAllowed(width, height))
+        return QImage();
+    const qint64 infoBytes = std::min(info.Size, qint64(headerBytes) + tableBytes);
+    const TByteView bits = separateBits.Size > 0 ? separateBits : info.Sub(infoBytes, info.Size - infoBytes);
+    // A bitmap file around the two parts, so the platform's bitmap reader decodes every
+    // depth, palette and compression it knows.
+    const qint64 total = 14 + infoBytes + bits.Size;
+    if (total > kMaxPictureBytes)
+        return QImage();
+    QByteArray file;
+    file.reserve(qsizetype(total));
+    const auto put32 = [&file](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file.append(char((v >> (8 * i)) & 0xFF));
+    };
+    file.append("BM", 2);
+    put32(uint32_t(total));
+    put32(0);
+    put32(uint32_t(14 + infoBytes));
+    file.append(reinterpret_cast<const char*>(info.Data), qsizetype(infoBytes));
+    if (bits.Size > 0)
+        file.append(reinterpret_cast<const char*>(bits.Data), qsizetype(bits.Size));
+    QImage image;
+    image.loadFromData(file, "BMP");
+    return image;
+}
