@@ -27,7 +27,6 @@ class QMenu;
 class QStackedWidget;
 class TFileList;
 class TPageMedia;
-class TPageMusic;
 class TPageOption;
 class TPagePublisher;
 class TPageSettings;
@@ -126,7 +125,7 @@ public:
     QStackedWidget* Notebook1 = nullptr;
     TPagePublisher* PagePublisher = nullptr;
     TPageMedia* PageMedia = nullptr;
-    TPageMusic* PageMusic = nullptr;
+    TPageMedia* PageMusic = nullptr;
     TPageOption* PageOption = nullptr;
     TPageSettings* PageSettings = nullptr;
     TTeListBoxFile* ListBoxMedia = nullptr;

@@ -1,0 +1,123 @@
+#include "controls/TTeListBoxFile.h"
+
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace {
+
+QIcon ShellIcon(const QString& fileName)
+{
+    static QFileIconProvider provider;
+    if (fileName.contains(QLatin1String("://")))
+        return provider.icon(QFileIconProvider::Network);
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty() || !info.exists())
+        return provider.icon(QFileIconProvider::File);
+    return provider.icon(info);
+}
+
+class TFileRowDelegate : public QStyledItemDelegate {
+public:
+    explicit TFileRowDelegate(TTeListBoxFile* owner) : QStyledItemDelegate(owner), owner_(owner) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        return {option.rect.width(), TTeListBoxFile::ItemHeight};
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int row = index.row();
+        if (!owner_->OnGetValue || row < 0 || row >= owner_->count())
+            return;
+        const QRect rect = option.rect;
+        const QPalette& palette = owner_->palette();
+        QColor textColor = palette.color(QPalette::Text);
+        const bool selected = option.state & QStyle::State_Selected;
+        if (selected) {
+            painter->fillRect(rect, palette.color(QPalette::Highlight));
+            textColor = palette.color(QPalette::HighlightedText);
+        } else if (row == owner_->HotRow()) {
+            textColor = palette.color(QPalette::Highlight);
+        }
+
+        QString caption, fileName, fileInfo, fileSize;
+        owner_->OnGetValue(owner_, row, caption, fileName, fileInfo, fileSize);
+
+        ShellIcon(fileName).paint(painter, QRect(rect.left() + 8, rect.top() + 8, 32, 32));
+
+        painter->save();
+        painter->setPen(textColor);
+        QFont bold = owner_->font();
+        bold.setBold(true);
+        QFont normal = owner_->font();
+        normal.setBold(false);
+        const int x = rect.left() + 50;
+        const int textWidth = rect.right() - x - 4;
+        int y = rect.top() + 5;
+        auto line = [&](const QFont& font, const QString& text) {
+            painter->setFont(font);
+            const QFontMetrics metrics(font);
+            painter->drawText(QRect(x, y, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                              metrics.elidedText(text, Qt::ElideMiddle, textWidth));
+            y += metrics.boundingRect(QStringLiteral("Hfj")).height();
+        };
+        line(bold, caption);
+        line(normal, fileName);
+        line(normal, fileInfo);
+        line(normal, fileSize);
+        painter->restore();
+    }
+
+private:
+    TTeListBoxFile* owner_;
+};
+
+}  // namespace
+
+TTeListBoxFile::TTeListBoxFile(QWidget* parent) : QListWidget(parent)
+{
+    setItemDelegate(new TFileRowDelegate(this));
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setMouseTracking(true);
+    setFrameShape(QFrame::Box);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::Text, Qt::black);
+    setPalette(pal);
+    connect(this, &QListWidget::currentRowChanged, this, [this](int) {
+        if (OnChanged)
+            OnChanged(this);
+    });
+}
+
+void TTeListBoxFile::AddEmptyRows(int count)
+{
+    setUpdatesEnabled(false);
+    for (int i = 0; i < count; ++i)
+        addItem(new QListWidgetItem());
+    setUpdatesEnabled(true);
+}
+
+void TTeListBoxFile::mouseMoveEvent(QMouseEvent* event)
+{
+    const int row = indexAt(event->position().toPoint()).row();
+    if (row != hotRow_) {
+        hotRow_ = row;
+        viewport()->update();
+    }
+    QListWidget::mouseMoveEvent(event);
+}
+
+void TTeListBoxFile::leaveEvent(QEvent* event)
+{
+    if (hotRow_ != -1) {
+        hotRow_ = -1;
+        viewport()->update();
+    }
+    QListWidget::leaveEvent(event);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// List box whose rows each show a file's shell icon and four lines of text supplied by the
+// owner through OnGetValue: the caption in bold, the file name, an information line and a
+// size line. Rows hold no text of their own; nothing is cached between paints.
+
+#include <QListWidget>
+
+#include <functional>
+
+class TTeListBoxFile;
+
+using TGetValueEvent = std::function<void(TTeListBoxFile* Sender, int Index, QString& Caption,
+                                          QString& FileName, QString& FileInfo, QString& FileSize)>;
+using TNotifyEvent = std::function<void(TTeListBoxFile* Sender)>;
+
+class TTeListBoxFile : public QListWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int ItemHeight = 60;
+
+    explicit TTeListBoxFile(QWidget* parent = nullptr);
+
+    TGetValueEvent OnGetValue;
+    TNotifyEvent OnChanged;
+    int Tag = 0;
+
+    // Appends count placeholder rows.
+    void AddEmptyRows(int count);
+    // Row under the mouse pointer, or -1.
+    int HotRow() const { return hotRow_; }
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    int hotRow_ = -1;
+};

@@ -1,0 +1,34 @@
+#include "editor/TFormSplash.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+TFormSplash::TFormSplash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      picture_(QStringLiteral(":/editor/splash.png"))
+{
+    setObjectName(QStringLiteral("FormSplash"));
+    setFixedSize(PictureWidth, PictureHeight);
+}
+
+void TFormSplash::ShowNow()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(PictureWidth / 2, PictureHeight / 2));
+    }
+    show();
+    repaint();
+    QCoreApplication::processEvents();
+}
+
+void TFormSplash::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (picture_.isNull())
+        painter.fillRect(rect(), QColor(0x1D, 0x35, 0x57));
+    else
+        painter.drawPixmap(0, 0, picture_);
+}
