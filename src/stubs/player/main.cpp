@@ -13,6 +13,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -52,12 +54,15 @@ int List(const TPlayerInputs& inputs)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QStringList args = QApplication::arguments();
+    // Listing needs no window system.
+    bool list = false;
+    for (int i = 1; i < argc; ++i)
+        list = list || std::strcmp(argv[i], "--list") == 0;
+    std::unique_ptr<QCoreApplication> app(list ? new QCoreApplication(argc, argv) : new QApplication(argc, argv));
+    QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    const QString program = QApplication::applicationFilePath();
+    const QString program = QCoreApplication::applicationFilePath();
 
-    const bool list = args.contains(QStringLiteral("--list"));
     QString screenshot;
     const qsizetype shot = args.indexOf(QStringLiteral("--screenshot"));
     if (shot >= 0 && shot + 1 < args.size())

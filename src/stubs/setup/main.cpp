@@ -15,6 +15,8 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -74,10 +76,12 @@ int List(const TInstallerImage& image)
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QStringList args = QApplication::arguments();
+    // Listing and extracting need no window system.
+    const bool console = argc > 1 && (std::strcmp(argv[1], "--list") == 0 || std::strcmp(argv[1], "--extract") == 0);
+    std::unique_ptr<QCoreApplication> app(console ? new QCoreApplication(argc, argv) : new QApplication(argc, argv));
+    QStringList args = QCoreApplication::arguments();
     args.removeFirst();
-    const QString program = QApplication::applicationFilePath();
+    const QString program = QCoreApplication::applicationFilePath();
 
     TInstallerImage image;
     QString error;

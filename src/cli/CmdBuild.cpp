@@ -1,0 +1,242 @@
+// tavolin-cli build: the headless form of the three output commands.
+
+#include "cli/CliCommand.h"
+
+#include "build/BuildCopy.h"
+#include "build/InstallDataJson.h"
+#include "build/TCreateExeThread.h"
+#include "build/TCreateInstallationThread.h"
+#include "build/UnpackedScreenSaver.h"
+#include "model/TScreenSaverFile.h"
+#include "system/UnitGlobe.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+void RequestStop(int)
+{
+    g_stopRequested = 1;
+}
+
+enum class TOutputKind { None, Exe, Installer, ScreenSaver };
+
+// Prints the build's progress: stage names and a bar on a terminal, plain lines otherwise.
+class TConsoleReceiver : public TProgressReceiver {
+public:
+    explicit TConsoleReceiver(TOutputKind kind) : kind_(kind), terminal_(::isatty(::fileno(stdout)) != 0) {}
+
+    void ProgressRange(int maximum) override
+    {
+        maximum_ = maximum;
+        position_ = 0;
+        Draw();
+    }
+    void ProgressStep(int position) override
+    {
+        position_ = position == 0 ? position_ + 1 : position;
+        Draw();
+    }
+    void ProgressState(int state, const QString& missingPath) override
+    {
+        const QString name = StageName(state);
+        if (!name.isEmpty()) {
+            EndBar();
+            stage_ = name;
+            maximum_ = 0;
+            position_ = 0;
+            if (!terminal_)
+                std::printf("%s\n", stage_.toLocal8Bit().constData());
+            Draw();
+        }
+        if (state == StateDone)
+            EndBar();
+        if (state == StateMissingFile) {
+            EndBar();
+            // The line break is the one the message box shows; a terminal needs no \r.
+            const char* pattern = ::isatty(::fileno(stderr)) ? "%s\n does not exist, Processing is halted.\n"
+                                                               : "%s\r\n does not exist, Processing is halted.\n";
+            std::fprintf(stderr, pattern, QDir::toNativeSeparators(missingPath).toLocal8Bit().constData());
+        }
+        std::fflush(stdout);
+    }
+    void BuildFailed(const QString& reason) override
+    {
+        EndBar();
+        std::fprintf(stderr, "tavolin-cli: build failed: %s\n", reason.toLocal8Bit().constData());
+    }
+
+private:
+    QString StageName(int state) const
+    {
+        switch (state) {
+        case StateVerifying:
+            return QStringLiteral("Verifying Files");
+        case StatePackaging:
+            return QStringLiteral("Creating Screen Saver");
+        case StateWriting:
+            return kind_ == TOutputKind::Exe ? QStringLiteral("Creating Stand-Alone Playable EXE File")
+                                             : QStringLiteral("Creating Self-Installation setup program");
+        default:
+            return QString();
+        }
+    }
+    void Draw()
+    {
+        if (!terminal_ || stage_.isEmpty())
+            return;
+        constexpr int kWidth = 30;
+        const int filled = maximum_ > 0 ? std::min(kWidth, position_ * kWidth / maximum_) : 0;
+        std::printf("\r%-42s [%s%s] %d/%d", stage_.toLocal8Bit().constData(), std::string(filled, '#').c_str(),
+                    std::string(kWidth - filled, '.').c_str(), position_, maximum_);
+        std::fflush(stdout);
+        barOpen_ = true;
+    }
+    void EndBar()
+    {
+        if (barOpen_)
+            std::printf("\n");
+        barOpen_ = false;
+    }
+
+    TOutputKind kind_;
+    bool terminal_;
+    QString stage_;
+    int maximum_ = 0;
+    int position_ = 0;
+    bool barOpen_ = false;
+};
+
+int RunThread(TBuildThread& thread)
+{
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    action.sa_flags = SA_RESETHAND;  // a second Ctrl+C ends the program at once
+    sigemptyset(&action.sa_mask);
+    struct sigaction previous {};
+    sigaction(SIGINT, &action, &previous);
+    g_stopRequested = 0;
+    thread.start();
+    bool stopSent = false;
+    while (!thread.wait(50)) {
+        if (g_stopRequested && !stopSent) {
+            thread.Terminate();
+            stopSent = true;
+        }
+    }
+    sigaction(SIGINT, &previous, nullptr);
+    stopSent = stopSent || g_stopRequested;
+
+    switch (thread.Outcome()) {
+    case TBuildOutcome::Done:
+        if (stopSent) {
+            std::fprintf(stderr, "tavolin-cli: stopped; %s holds only what was packed before the stop\n",
+                         QDir::toNativeSeparators(thread.OutputPath).toLocal8Bit().constData());
+            return 130;
+        }
+        std::printf("%s\n", QDir::toNativeSeparators(thread.OutputPath).toLocal8Bit().constData());
+        return 0;
+    case TBuildOutcome::MissingFile:
+    case TBuildOutcome::Failed:
+    case TBuildOutcome::NotFinished:
+        return 1;
+    }
+    return 1;
+}
+
+int RunBuild(const QStringList& args)
+{
+    TOutputKind kind = TOutputKind::None;
+    QString projectPath;
+    QString settingsPath;
+    QString outputFolder;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args.at(i);
+        auto setKind = [&](TOutputKind k) {
+            if (kind != TOutputKind::None && kind != k)
+                return false;
+            kind = k;
+            return true;
+        };
+        if (a == QLatin1String("--exe") || a == QLatin1String("--installer") || a == QLatin1String("--screensaver")) {
+            const TOutputKind k = a == QLatin1String("--exe") ? TOutputKind::Exe
+                                : a == QLatin1String("--installer") ? TOutputKind::Installer
+                                                                    : TOutputKind::ScreenSaver;
+            if (!setKind(k))
+                return CliFail(QStringLiteral("choose one of --exe, --installer and --screensaver"));
+        } else if (a == QLatin1String("--install-settings") || a == QLatin1String("--output")) {
+            if (i + 1 >= args.size())
+                return CliFail(QStringLiteral("%1 needs a value").arg(a));
+            (a == QLatin1String("--output") ? outputFolder : settingsPath) = args.at(++i);
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return CliFail(QStringLiteral("unknown option %1").arg(a));
+        } else if (projectPath.isEmpty()) {
+            projectPath = a;
+        } else {
+            return CliFail(QStringLiteral("only one project can be built at a time"));
+        }
+    }
+    if (projectPath.isEmpty() || kind == TOutputKind::None)
+        return CliFail(QStringLiteral("usage: tavolin-cli build PROJECT --exe | --installer [--install-settings FILE.json] "
+                                      "| --screensaver [--output DIR]"));
+    if (!settingsPath.isEmpty() && kind != TOutputKind::Installer)
+        return CliFail(QStringLiteral("--install-settings goes with --installer only"));
+
+    InitializeFolders(QCoreApplication::applicationDirPath());
+    if (!outputFolder.isEmpty()) {
+        if (!QDir().mkpath(outputFolder))
+            return CliFail(QStringLiteral("cannot create the folder %1").arg(outputFolder));
+        OutputFolder = QDir(outputFolder).absolutePath();
+    }
+
+    TScreenSaverFile project;
+    try {
+        project.LoadFromFile(projectPath);
+    } catch (const TProjectFileError& error) {
+        return CliFail(error.Message());
+    }
+
+    if (kind == TOutputKind::ScreenSaver) {
+        const QString folder = outputFolder.isEmpty() ? GetSystemFolder() : OutputFolder;
+        const TUnpackedScreenSaver result = CreateUnpackedScreenSaver(project, folder, project.ThemeName);
+        if (!result.Ok)
+            return CliFail(result.Error);
+        std::printf("%s\n%s\n", QDir::toNativeSeparators(result.ScrPath).toLocal8Bit().constData(),
+                    QDir::toNativeSeparators(result.SspPath).toLocal8Bit().constData());
+        return 0;
+    }
+
+    TConsoleReceiver console(kind);
+    auto provider = [&project] { return MakeBuildCopy(project); };
+    if (kind == TOutputKind::Exe) {
+        TCreateExeThread thread(&console, project, provider);
+        return RunThread(thread);
+    }
+    TCreateInstallationThread thread(&console, project, provider);
+    thread.InstallData = InitialInstallData(project);
+    if (!settingsPath.isEmpty()) {
+        QFile file(settingsPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return CliFail(QStringLiteral("cannot open %1: %2").arg(settingsPath, file.errorString()));
+        QString error;
+        if (!ApplyInstallDataJson(file.readAll(), thread.InstallData, error))
+            return CliFail(QStringLiteral("%1: %2").arg(settingsPath, error));
+    }
+    return RunThread(thread);
+}
+
+const TCliRegistrar registrar({
+    "build",
+    "build PROJECT --exe | --installer [--install-settings FILE.json] | --screensaver  [--output DIR]",
+    RunBuild,
+});
+
+}  // namespace
