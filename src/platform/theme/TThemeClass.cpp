@@ -180,8 +180,8 @@ TThemeClass Kde()
     t.Window = C(0xeff0f1); t.WindowText = C(0x232627); t.Base = C(0xfcfcfc); t.AlternateBase = C(0xf3f4f5);
     t.Text = C(0x232627);
     t.ButtonTop = C(0xfcfcfc); t.ButtonBottom = C(0xeceef0); t.ButtonText = C(0x232627); t.ButtonBorder = C(0xa9adb1);
-    t.HoverFill = C(0xe8f4fb); t.HoverBorder = C(0x2a95d0); t.PressedFill = C(0xcde8f7);
-    t.Border = C(0xb0b4b8); t.FocusColor = C(0x2a95d0);
+    t.HoverFill = C(0xe8f4fb); t.HoverBorder = C(0x2387c0); t.PressedFill = C(0xcde8f7);
+    t.Border = C(0xb0b4b8); t.FocusColor = C(0x2387c0);
     t.Highlight = C(0x1e72b8); t.HighlightedText = C(0xffffff);
     t.MenuBarTop = C(0xeff0f1); t.MenuBarText = C(0x232627); t.MenuFill = C(0xfcfcfc); t.MenuText = C(0x232627);
     t.MenuSelection = C(0x1e72b8); t.MenuSelectionText = C(0xffffff);
