@@ -15,9 +15,16 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <ostream>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+// Readable failure messages for Qt strings.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 struct TProgressEvent {
     quint32 Message = 0;  // WM_PROGRESS_RANGE, WM_PROGRESS_STEP, WM_PROGRESS_STATE, or 0 for a failure

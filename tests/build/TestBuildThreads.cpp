@@ -1,0 +1,407 @@
+// The build threads' verification, progress, stop request, failures and edge cases.
+
+#include "FixtureProject.h"
+
+#include "build/TCreateExeThread.h"
+#include "build/TCreateInstallationThread.h"
+#include "build/UnpackedScreenSaver.h"
+
+#include <QDirIterator>
+
+namespace {
+
+class BuildThreadsTest : public ::testing::Test {
+protected:
+    // A small project: pictures as media (3 by default) and music (2 by default).
+    void MakeSmallProject(int mediaCount = 3, int musicCount = 2, const QString& title = QStringLiteral("Sea"))
+    {
+        project_.Title = title;
+        for (int i = 0; i < mediaCount; ++i) {
+            const QString path = box_.Media(QStringLiteral("m%1.bmp").arg(i));
+            FixturePicture(8 + i, 6, qRgb(40 * i, 90, 10)).save(path, "BMP");
+            AddItem(project_.MediaList(), path, KindImage);
+        }
+        for (int i = 0; i < musicCount; ++i) {
+            const QString path = box_.Media(QStringLiteral("s%1.mp3").arg(i));
+            TBuildSandbox::WriteFile(path, Pattern(100 + i, 40 + i));
+            AddItem(project_.MusicList(), path, KindAudio);
+        }
+    }
+    TBuildCopyProvider Provider()
+    {
+        return [this] { return MakeBuildCopy(project_); };
+    }
+    template <class Thread>
+    void Run(Thread& thread)
+    {
+        thread.PackPause_ms = 0;
+        thread.VerifyPause_ms = 0;
+        thread.start();
+        ASSERT_TRUE(thread.wait());
+    }
+    std::unique_ptr<TScreenSaverFile> PackedProjectOf(TCreateInstallationThread& thread)
+    {
+        auto packed = std::make_unique<TScreenSaverFile>();
+        packed->LoadFromFile(thread.PackageList.at(thread.PackageList.size() - 4));
+        return packed;
+    }
+    // Runs BuildPackage alone, leaving the archive and packed project in the work folder.
+    std::unique_ptr<TCreateInstallationThread> Package(TRecorder& recorder)
+    {
+        auto thread = std::make_unique<TCreateInstallationThread>(&recorder, project_, Provider());
+        thread->WorkFolder = box_.Work();
+        thread->PackPause_ms = 0;
+        thread->BuildPackage();
+        return thread;
+    }
+
+    TBuildSandbox box_;
+    TScreenSaverFile project_;
+};
+
+TEST_F(BuildThreadsTest, ProgressRangesAndStepsForThreeMediaAndTwoMusicItems)
+{
+    MakeSmallProject();
+    TRecorder installation;
+    TCreateInstallationThread install(&installation, project_, Provider());
+    install.WorkFolder = box_.Work();
+    Run(install);
+    ASSERT_EQ(install.Outcome(), TBuildOutcome::Done) << install.FailureReason.toStdString();
+    // verification 10, packaging 10, then one per package list line (5 without entries)
+    EXPECT_EQ(installation.Ranges(), (std::vector<int>{10, 10, 5}));
+    EXPECT_EQ(installation.StepsIn(StateVerifying), 10);
+    EXPECT_EQ(installation.StepsIn(StatePackaging), 10);
+    std::vector<int> positions;
+    bool writing = false;
+    for (const auto& e : installation.Events()) {
+        if (e.Message == WM_PROGRESS_STATE)
+            writing = e.Value == StateWriting;
+        else if (writing && e.Message == WM_PROGRESS_STEP)
+            positions.push_back(e.Value);
+    }
+    EXPECT_EQ(positions, (std::vector<int>{1, 2, 5}));
+
+    TRecorder exe;
+    TCreateExeThread program(&exe, project_, Provider());
+    Run(program);
+    ASSERT_EQ(program.Outcome(), TBuildOutcome::Done) << program.FailureReason.toStdString();
+    EXPECT_EQ(exe.Ranges(), (std::vector<int>{7, 7}));
+    EXPECT_EQ(exe.StepsIn(StateVerifying), 7);
+    EXPECT_EQ(exe.StepsIn(StateWriting), 7);
+    EXPECT_EQ(exe.States(), (std::vector<int>{StateVerifying, StateWriting, StateDone}));
+}
+
+TEST_F(BuildThreadsTest, SplitThresholdIsInclusive)
+{
+    const struct {
+        qint64 Size;
+        quint8 Kind;
+        const char* Name;
+        bool Separate;
+    } cases[] = {
+        {SplitThreshold, KindMovie, "at.mpg", false},
+        {SplitThreshold + 1, KindMovie, "above.mpg", true},
+        {SplitThreshold, KindReal, "at.rm", false},
+        {SplitThreshold + 1, KindReal, "above.rm", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        project_.MediaList().Clear();
+        project_.Title = QStringLiteral("Sea");
+        const QString path = box_.Media(QLatin1String(c.Name));
+        TBuildSandbox::WriteFile(path, Pattern(c.Size, 3));
+        AddItem(project_.MediaList(), path, c.Kind);
+        TRecorder recorder;
+        auto thread = Package(recorder);
+        const auto packed = PackedProjectOf(*thread);
+        ASSERT_EQ(packed->MediaList().Count(), 1);
+        const TItemRecord& item = packed->MediaList().At(0);
+        const qint64 archiveSize = QFileInfo(thread->PackageList.at(0)).size();
+        EXPECT_EQ(item.Size, c.Size);
+        if (c.Separate) {
+            EXPECT_EQ(item.Offset, OffsetSeparateFile);
+            EXPECT_EQ(item.FileName, QStringLiteral("Sea.001"));
+            EXPECT_EQ(archiveSize, 0);
+        } else {
+            EXPECT_EQ(item.Offset, 0);
+            EXPECT_EQ(item.FileName, c.Kind == KindMovie ? QStringLiteral("001.001") : QStringLiteral("001.rm"));
+            EXPECT_EQ(archiveSize, c.Size);
+        }
+    }
+}
+
+TEST_F(BuildThreadsTest, SeparateEntriesAreNumberedAcrossMediaAndMusic)
+{
+    project_.Title = QStringLiteral("Sea");
+    const QString movie = box_.Media(QStringLiteral("big.mpg"));
+    const QString song = box_.Media(QStringLiteral("long.mp3"));
+    TBuildSandbox::WriteFile(movie, Pattern(SplitThreshold + 10, 1));
+    TBuildSandbox::WriteFile(song, Pattern(SplitThreshold + 20, 2));
+    AddItem(project_.MediaList(), movie, KindMovie);
+    AddItem(project_.MusicList(), song, KindAudio);
+    TRecorder recorder;
+    auto thread = Package(recorder);
+    EXPECT_EQ(thread->PackageList,
+              (QStringList{box_.Work() + QStringLiteral("/Sea.mda"), QStringLiteral("::"), QStringLiteral("Sea.001"), movie,
+                           QStringLiteral("::"), QStringLiteral("Sea.002"), song, box_.Work() + QStringLiteral("/Sea.ssp"),
+                           QStringLiteral("::"), QStringLiteral("Sea.scr"), box_.Bin(QStringLiteral("Screensaver.bin"))}));
+    const auto packed = PackedProjectOf(*thread);
+    EXPECT_EQ(packed->MusicList().At(0).FileName, QStringLiteral("Sea.002"));
+    EXPECT_EQ(packed->MusicList().At(0).Offset, OffsetSeparateFile);
+    EXPECT_EQ(SeparateEntryName(QStringLiteral("Sea"), 1000), QStringLiteral("Sea.1000"));
+}
+
+TEST_F(BuildThreadsTest, WebItemsAddNothingAndUnreadableImagesAreLeftOut)
+{
+    project_.Title = QStringLiteral("Sea");
+    const QString good1 = box_.Media(QStringLiteral("a.bmp"));
+    const QString bad = box_.Media(QStringLiteral("b.bmp"));
+    const QString good2 = box_.Media(QStringLiteral("c.gif"));
+    FixturePicture(5, 5, qRgb(1, 2, 3)).save(good1, "BMP");
+    TBuildSandbox::WriteFile(bad, QByteArray("BMnot really"));
+    QFile::copy(QStringLiteral(TAVOLIN_FIXTURES "/build/half-clear.gif"), good2);
+    AddWebItem(project_.MediaList(), QStringLiteral("http://example.com/p.jpg"), KindImage);
+    AddItem(project_.MediaList(), good1, KindImage);
+    AddItem(project_.MediaList(), bad, KindImage);
+    AddItem(project_.MediaList(), good2, KindImage);
+
+    TRecorder recorder;
+    auto thread = Package(recorder);
+    const auto packed = PackedProjectOf(*thread);
+    ASSERT_EQ(packed->MediaList().Count(), 3);
+    EXPECT_EQ(packed->MediaList().At(0), project_.MediaList().At(0));  // the web item, unchanged
+    EXPECT_EQ(packed->MediaList().At(1).Caption, QStringLiteral("a.bmp"));
+    EXPECT_EQ(packed->MediaList().At(1).Offset, 0);  // the web item took no bytes
+    EXPECT_EQ(packed->MediaList().At(2).Caption, QStringLiteral("c.gif"));
+    EXPECT_EQ(packed->MediaList().At(2).Offset, packed->MediaList().At(1).Size);
+    EXPECT_EQ(QFileInfo(thread->PackageList.at(0)).size(), packed->MediaList().At(1).Size + packed->MediaList().At(2).Size);
+}
+
+TEST_F(BuildThreadsTest, MissingFilesStopVerificationWithTheirPath)
+{
+    MakeSmallProject();
+    const struct {
+        const char* Remove;
+        bool Installer;
+        bool StopsBuild;
+    } cases[] = {
+        {"flash.ocx", true, true},
+        {"flash.ocx", false, false},
+        {"Screensaver.bin", true, true},
+        {"Execute.bin", false, true},
+        {"Execute.bin", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.Remove) + (c.Installer ? " installer" : " exe"));
+        TBuildSandbox box;
+        TRecorder recorder;
+        const QString removed = box.Bin(QLatin1String(c.Remove));
+        QFile::remove(removed);
+        std::unique_ptr<TBuildThread> thread;
+        if (c.Installer) {
+            auto install = std::make_unique<TCreateInstallationThread>(&recorder, project_, Provider());
+            install->WorkFolder = box.Work();
+            thread = std::move(install);
+        } else {
+            thread = std::make_unique<TCreateExeThread>(&recorder, project_, Provider());
+        }
+        thread->PackPause_ms = 0;
+        thread->start();
+        ASSERT_TRUE(thread->wait());
+        if (c.StopsBuild) {
+            EXPECT_EQ(thread->Outcome(), TBuildOutcome::MissingFile);
+            EXPECT_EQ(recorder.States(), (std::vector<int>{StateVerifying, StateMissingFile}));
+            EXPECT_EQ(recorder.Events().back().Text.toLower(), removed.toLower());  // Bin names match without case
+            EXPECT_EQ(QDir(box.Path(QStringLiteral("Output"))).entryList(QDir::Files), QStringList());
+        } else {
+            EXPECT_EQ(thread->Outcome(), TBuildOutcome::Done) << thread->FailureReason.toStdString();
+        }
+    }
+}
+
+TEST_F(BuildThreadsTest, MissingMediaFailsButAMissingWebItemDoesNot)
+{
+    MakeSmallProject(1, 0);
+    AddWebItem(project_.MediaList(), QStringLiteral("http://example.com/nothing-here.swf"), KindFlash);
+    TRecorder ok;
+    TCreateExeThread good(&ok, project_, Provider());
+    Run(good);
+    EXPECT_EQ(good.Outcome(), TBuildOutcome::Done);
+
+    TItemRecord& gone = project_.MusicList().Add();
+    gone.FileName = box_.Media(QStringLiteral("gone.mp3"));
+    gone.Kind = KindAudio;
+    TRecorder missing;
+    TCreateExeThread bad(&missing, project_, Provider());
+    Run(bad);
+    EXPECT_EQ(bad.Outcome(), TBuildOutcome::MissingFile);
+    EXPECT_EQ(bad.MissingFile, gone.FileName);
+}
+
+TEST_F(BuildThreadsTest, StopDuringVerificationGoesOnAndLeavesAShortConsistentOutput)
+{
+    MakeSmallProject(4, 2);
+    for (const bool installer : {true, false}) {
+        SCOPED_TRACE(installer ? "installer" : "exe");
+        TRecorder recorder;
+        std::unique_ptr<TBuildThread> thread;
+        if (installer) {
+            auto install = std::make_unique<TCreateInstallationThread>(&recorder, project_, Provider());
+            install->WorkFolder = box_.Work();
+            thread = std::move(install);
+        } else {
+            thread = std::make_unique<TCreateExeThread>(&recorder, project_, Provider());
+        }
+        TBuildThread* raw = thread.get();
+        recorder.OnStep = [raw, &recorder] {
+            if (recorder.CurrentState() == StateVerifying)
+                raw->Terminate();
+        };
+        thread->start();
+        ASSERT_TRUE(thread->wait());
+        EXPECT_EQ(thread->Outcome(), TBuildOutcome::Done) << thread->FailureReason.toStdString();
+        const std::vector<int> expected = installer ? std::vector<int>{StateVerifying, StatePackaging, StateWriting, StateDone}
+                                                    : std::vector<int>{StateVerifying, StateWriting, StateDone};
+        EXPECT_EQ(recorder.States(), expected);
+
+        QTemporaryDir run;
+        if (installer) {
+            // Every package entry was skipped: header, end marker and trailer only.
+            const QString copy = run.filePath(QStringLiteral("Sea-Installer.exe"));
+            QFile::copy(thread->OutputPath, copy);
+            const TRunResult list = RunProgram(copy, {QStringLiteral("--list")});
+            EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+            EXPECT_FALSE(list.Out.contains("entry\t"));
+            EXPECT_EQ(QDir(box_.Work()).entryList(QDir::Files), QStringList());  // no temporary file left
+        } else {
+            const QString copy = run.filePath(QStringLiteral("Sea.exe"));
+            QFile::copy(thread->OutputPath, copy);
+            const TRunResult list = RunProgram(copy, {QStringLiteral("--list")});
+            EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+            EXPECT_TRUE(list.Out.contains("items: 0 media, 0 music\n"));
+        }
+    }
+}
+
+TEST_F(BuildThreadsTest, StopWhilePackingKeepsTheItemsPackedSoFar)
+{
+    MakeSmallProject(6, 0);
+    TRecorder recorder;
+    TCreateExeThread thread(&recorder, project_, Provider());
+    int packed = 0;
+    recorder.OnStep = [&] {
+        if (recorder.CurrentState() == StateWriting && ++packed == 3)  // background, then two items
+            thread.Terminate();
+    };
+    Run(thread);
+    ASSERT_EQ(thread.Outcome(), TBuildOutcome::Done);
+    QTemporaryDir run;
+    const QString copy = run.filePath(QStringLiteral("Sea.exe"));
+    QFile::copy(thread.OutputPath, copy);
+    const TRunResult list = RunProgram(copy, {QStringLiteral("--list")});
+    EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+    EXPECT_TRUE(list.Out.contains("items: 2 media, 0 music\n")) << list.Out.toStdString();
+}
+
+TEST_F(BuildThreadsTest, FailingStepsAreReportedWithAReason)
+{
+    MakeSmallProject();
+    {
+        TRecorder recorder;
+        TCreateInstallationThread thread(&recorder, project_, Provider());
+        thread.WorkFolder = box_.Path(QStringLiteral("no/such/folder"));
+        Run(thread);
+        EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
+        EXPECT_EQ(recorder.States(), (std::vector<int>{StateVerifying, StatePackaging}));
+        ASSERT_EQ(recorder.Events().back().Message, 0u);
+        EXPECT_TRUE(recorder.Events().back().Text.contains(QStringLiteral("media data archive"))) << thread.FailureReason.toStdString();
+    }
+    {
+        QFile::remove(box_.Bin(QStringLiteral("Install.bin")));
+        TRecorder recorder;
+        TCreateInstallationThread thread(&recorder, project_, Provider());
+        thread.WorkFolder = box_.Work();
+        Run(thread);
+        EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
+        EXPECT_TRUE(thread.FailureReason.contains(QStringLiteral("Install.bin"))) << thread.FailureReason.toStdString();
+        EXPECT_FALSE(QFile::exists(box_.Output(QStringLiteral("Sea-Installer.exe"))));
+        EXPECT_EQ(QDir(box_.Work()).entryList(QDir::Files), QStringList());
+    }
+}
+
+TEST_F(BuildThreadsTest, OutputThatWouldPassTwoGigabytesStopsNamingTheItem)
+{
+    MakeSmallProject(1, 0);
+    // A sparse movie whose stored size is small: packed whole into the program, it would
+    // push positions past 2,147,483,647.
+    const QString huge = box_.Media(QStringLiteral("Endless Sea.mpg"));
+    {
+        QFile file(huge);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2147483647) - 1000));
+    }
+    AddItem(project_.MediaList(), huge, KindMovie).Size = 1000;
+    TRecorder recorder;
+    TCreateExeThread thread(&recorder, project_, Provider());
+    Run(thread);
+    EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
+    EXPECT_TRUE(thread.FailureReason.contains(QStringLiteral("Endless Sea.mpg"))) << thread.FailureReason.toStdString();
+    EXPECT_TRUE(thread.FailureReason.contains(QStringLiteral("2,147,483,647")));
+    EXPECT_FALSE(QFile::exists(box_.Output(QStringLiteral("Sea.exe"))));
+}
+
+TEST_F(BuildThreadsTest, HostileTitlesNameFilesInsideTheirFolders)
+{
+    for (const QString& title : {QStringLiteral("../../evil"), QStringLiteral("a/b"), QStringLiteral("con:x"), QStringLiteral("..")}) {
+        SCOPED_TRACE(title.toStdString());
+        TBuildSandbox box;
+        project_.MediaList().Clear();
+        project_.MusicList().Clear();
+        project_.Title = title;
+        const QString movie = box.Media(QStringLiteral("big.mpg"));
+        TBuildSandbox::WriteFile(movie, Pattern(SplitThreshold + 1, 9));
+        AddItem(project_.MediaList(), movie, KindMovie);
+
+        TRecorder r1;
+        TCreateInstallationThread install(&r1, project_, Provider());
+        install.WorkFolder = box.Work();
+        Run(install);
+        ASSERT_EQ(install.Outcome(), TBuildOutcome::Done) << install.FailureReason.toStdString();
+        TRecorder r2;
+        TCreateExeThread exe(&r2, project_, Provider());
+        Run(exe);
+        ASSERT_EQ(exe.Outcome(), TBuildOutcome::Done) << exe.FailureReason.toStdString();
+        const QString system = box.Path(QStringLiteral("System"));
+        QDir().mkpath(system);
+        const TUnpackedScreenSaver unpacked = CreateUnpackedScreenSaver(project_, system, QString());
+        ASSERT_TRUE(unpacked.Ok) << unpacked.Error.toStdString();
+
+        const QString safe = SafeFileName(title);
+        EXPECT_EQ(QDir(box.Path(QStringLiteral("Output"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{safe + QStringLiteral("-Installer.exe"), safe + QStringLiteral(".exe")}));
+        EXPECT_EQ(QDir(system).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{safe + QStringLiteral(".scr"), safe + QStringLiteral(".ssp")}));
+        // Nothing anywhere else in the sandbox or beside it.
+        QDirIterator all(box.Path(QStringLiteral("..")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (all.hasNext()) {
+            const QString path = all.next();
+            EXPECT_FALSE(QFileInfo(path).fileName().contains(QStringLiteral("evil")) && !path.contains(QStringLiteral("/Output/"))
+                         && !path.contains(QStringLiteral("/System/")))
+                << path.toStdString();
+        }
+
+        // The title shown stays as written; the entry names are the safe ones.
+        QTemporaryDir run;
+        const QString copy = run.filePath(QStringLiteral("setup-Installer.exe"));
+        QFile::copy(install.OutputPath, copy);
+        install.InstallData.Title = title;
+        const TRunResult list = RunProgram(copy, {QStringLiteral("--list")});
+        ASSERT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+        EXPECT_TRUE(list.Out.contains(("entry\t" + safe + ".001\t").toUtf8()));
+        EXPECT_TRUE(list.Out.contains(("entry\t" + safe + ".scr\t").toUtf8()));
+        TScreenSaverFile saved;
+        saved.LoadFromFile(unpacked.SspPath);
+        EXPECT_EQ(saved.Title, title);
+    }
+}
+
+}  // namespace
