@@ -392,7 +392,9 @@ void TMetafileCanvas::TextOut(QPointF at, const QString& text, const QRectF* opa
     const TGdiFont& f = State.Font;
     const double logical = f.Height < 0 ? -f.Height : (f.Height > 0 ? f.Height * 0.85 : 12.0 / std::max(scaleY, 1e-6));
     QFont font(f.Face.isEmpty() ? QStringLiteral("DejaVu Sans") : f.Face);
-    font.setPixelSize(std::max(1, int(std::lround(logical * scaleY))));
+    // Glyphs larger than the picture itself only cost memory.
+    const double pixels = std::min(logical * scaleY, double(std::max(P.device()->width(), P.device()->height())));
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
     font.setWeight(QFont::Weight(std::clamp(f.Weight > 0 ? f.Weight : 400, 100, 900)));
     font.setItalic(f.Italic);
     font.setUnderline(f.Underline);
@@ -516,6 +518,34 @@ void TMetafileCanvas::ResetClip()
     P.setClipping(false);
 }
 
+bool DibFitsData(const TByteView& info, qint64 bitsAvailable)
+{
+    const uint32_t headerBytes = info.U32(0);
+    qint64 width = 0, height = 0;
+    uint16_t bitCount = 0;
+    uint32_t compression = 0;
+    if (headerBytes == 12) {
+        width = info.U16(4);
+        height = info.U16(6);
+        bitCount = info.U16(10);
+    } else {
+        width = info.I32(4);
+        height = std::abs(qint64(info.I32(8)));
+        bitCount = info.U16(14);
+        compression = info.U32(16);
+    }
+    if (!info.Good || !PictureSizeAllowed(width, height))
+        return false;
+    if (compression == 1 || compression == 2) { // RLE8, RLE4: the header gives the data size
+        const uint32_t dataBytes = headerBytes >= 40 ? info.U32(20) : 0;
+        return width * height <= bitsAvailable * 256 && qint64(dataBytes) <= bitsAvailable;
+    }
+    if (compression == 4 || compression == 5) // embedded JPEG or PNG: their own reader checks
+        return true;
+    const qint64 rowBytes = ((width * bitCount + 31) / 32) * 4;
+    return bitCount > 0 && rowBytes * height <= bitsAvailable;
+}
+
 QImage DecodeDib(const TByteView& info, const TByteView& separateBits)
 {
     const uint32_t headerBytes = info.U32(0);
@@ -544,6 +574,8 @@ QImage DecodeDib(const TByteView& info, const TByteView& separateBits)
         return QImage();
     const qint64 infoBytes = std::min(info.Size, qint64(headerBytes) + tableBytes);
     const TByteView bits = separateBits.Size > 0 ? separateBits : info.Sub(infoBytes, info.Size - infoBytes);
+    if (!DibFitsData(info, bits.Size))
+        return QImage();
     // A bitmap file around the two parts, so the platform's bitmap reader decodes every
     // depth, palette and compression it knows.
     const qint64 total = 14 + infoBytes + bits.Size;

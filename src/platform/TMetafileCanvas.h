@@ -149,6 +149,12 @@ private:
     QPainterPath Path;
 };
 
+// True when a bitmap information header (BITMAPCOREHEADER or BITMAPINFOHEADER and later)
+// describes a picture of an allowed size whose pixel data can fit in bitsAvailable bytes:
+// uncompressed rows must all be there; run-length data must be as long as the header
+// says and can expand at most 256 times.
+bool DibFitsData(const TByteView& info, qint64 bitsAvailable);
+
 // Decodes a device-independent bitmap (BITMAPINFO header, palette and bits, possibly in
 // two separate parts) into an image; a null image when it is damaged or too large.
 QImage DecodeDib(const TByteView& info, const TByteView& bits);

@@ -1,6 +1,7 @@
 #include "platform/TPictureLoader.h"
 
 #include "platform/TEmfPlayer.h"
+#include "platform/TMetafileCanvas.h"
 #include "platform/TPictureBytes.h"
 #include "platform/TPsdReader.h"
 #include "platform/TWmfPlayer.h"
@@ -110,6 +111,10 @@ QImage ReadHeaderlessDib(const TByteView& file, QString& reason)
         reason = QStringLiteral("picture file too large");
         return QImage();
     }
+    if (!DibFitsData(file, file.Size - (offset - 14))) {
+        reason = QStringLiteral("damaged or truncated bitmap picture");
+        return QImage();
+    }
     withHeader.reserve(qsizetype(total));
     withHeader.append("BM", 2);
     for (uint32_t v : {uint32_t(total), uint32_t(0), uint32_t(offset)})
@@ -184,6 +189,13 @@ QImage LoadPicture(const QString& path, QString* error)
         image = ReadHeaderlessDib(file, reason);
         break;
     case TPictureKind::Bitmap:
+        // The pixel data a bitmap claims must be in the file before anything is allocated.
+        if (!DibFitsData(file.Sub(14, file.Size - 14), file.Size - qint64(file.U32(10)))) {
+            image = QImage();
+            reason = QStringLiteral("damaged or truncated bitmap picture");
+            break;
+        }
+        [[fallthrough]];
     case TPictureKind::Jpeg:
     case TPictureKind::Gif:
     case TPictureKind::Tiff: {

@@ -96,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
     EveryKind, PictureLoad,
     ::testing::Values(TPictureCase{"quad.bmp", 48, 32, 0, kQuarters},       // 24-bit bitmap
                       TPictureCase{"quad.rle", 48, 32, 0, kQuarters},       // RLE8 bitmap
+                      TPictureCase{"quad4.rle", 16, 4, 0,                   // RLE4 bitmap
+                                   {{0, 0, kRed}, {1, 0, kLime}, {1, 1, kBlue}, {2, 1, kRed}, {10, 1, kRed},
+                                    {3, 2, kBlue}, {12, 2, kLime}, {5, 3, kWhite}}},
                       TPictureCase{"quad.dib", 48, 32, 0, kQuartersClear},  // 32-bit bitmap with alpha
                       TPictureCase{"quad.jpg", 48, 32, 6, kQuarters},
                       TPictureCase{"quad.jpeg", 48, 32, 6, kQuarters},
@@ -238,10 +241,14 @@ template <typename T> QByteArray PutBe(QByteArray bytes, qsizetype at, T value)
 INSTANTIATE_TEST_SUITE_P(
     EveryReader, PictureDamaged,
     ::testing::Values(
-        TDamageCase{"BitmapCutInHeader", "quad.bmp", [](QByteArray b) { return Cut(b, 30); }, "damaged bitmap picture"},
+        TDamageCase{"BitmapCutInHeader", "quad.bmp", [](QByteArray b) { return Cut(b, 30); }, "truncated bitmap picture"},
+        TDamageCase{"BitmapCutInPixels", "quad.bmp", [](QByteArray b) { return Cut(b, 2000); }, "truncated bitmap picture"},
+        TDamageCase{"RleCutInPixels", "quad.rle", [](QByteArray b) { return Cut(b, 1100); }, "bitmap picture"},
+        TDamageCase{"DibWithoutHeaderCut", "quad.bmp", [](QByteArray b) { return b.mid(14, 1000); },
+                    "truncated bitmap picture"},
         TDamageCase{"BitmapHuge", "quad.bmp",
                     [](QByteArray b) { return PutLe<int32_t>(PutLe<int32_t>(b, 18, 100000), 22, 100000); },
-                    "damaged bitmap picture"},
+                    "bitmap picture"},
         TDamageCase{"JpegHugeClaim", "quad.jpg",
                     [](QByteArray b) {
                         const qsizetype frame = b.indexOf(QByteArray("\xFF\xC0", 2));
@@ -249,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     "not allowed"},
         TDamageCase{"BitmapWrongDepth", "quad.bmp", [](QByteArray b) { return PutLe<uint16_t>(b, 28, 7); },
-                    "damaged bitmap picture"},
+                    "bitmap picture"},
         TDamageCase{"JpegCutInHeader", "quad.jpg", [](QByteArray b) { return Cut(b, 20); }, "damaged JPEG picture"},
         TDamageCase{"GifCutInHeader", "quad.gif", [](QByteArray b) { return Cut(b, 12); }, "damaged GIF picture"},
         TDamageCase{"TiffCutInHeader", "quad.tif", [](QByteArray b) { return Cut(b, 10); }, "damaged TIFF picture"},
@@ -287,5 +294,50 @@ INSTANTIATE_TEST_SUITE_P(
         TDamageCase{"EmfNoReferenceDevice", "drawing.emf", [](QByteArray b) { return PutLe<int32_t>(b, 80, 0); },
                     "reference device"}),
     [](const ::testing::TestParamInfo<TDamageCase>& info) { return std::string(info.param.Name); });
+
+// Every reader survives damaged input: a fixed series of byte changes and cuts of every
+// fixture either decodes or fails with a reason, and never reads or writes out of bounds
+// (run under the address sanitizer in CI).
+TEST(PictureLoader, MutatedFilesNeverCrash)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const char* sources[] = {"quad.bmp",  "quad.rle", "quad4.rle", "quad.dib",   "quad.jpg",    "quad.gif",
+                             "quad.tif",  "rgb.psd",  "rgb16.psd", "cmyk.psd",   "indexed.psd", "drawing.wmf",
+                             "drawing.emf"};
+    uint32_t seed = 12345;
+    const auto next = [&seed]() {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    int decoded = 0, refused = 0;
+    for (const char* source : sources) {
+        const QByteArray original = ReadAll(Fixture(QLatin1String(source)));
+        ASSERT_FALSE(original.isEmpty());
+        for (int round = 0; round < 60; ++round) {
+            QByteArray bytes = original;
+            const int changes = 1 + int(next() % 8);
+            for (int i = 0; i < changes; ++i) {
+                const qsizetype at = qsizetype(next() % uint32_t(bytes.size()));
+                bytes[at] = char(next() & 0xFF);
+            }
+            if (round % 5 == 0)
+                bytes.truncate(qsizetype(next() % uint32_t(bytes.size())) + 1);
+            const QString path = WriteTemp(dir, QStringLiteral("mutated"), bytes);
+            QString error;
+            const QImage image = LoadPicture(path, &error);
+            if (image.isNull()) {
+                EXPECT_FALSE(error.isEmpty()) << source << " round " << round;
+                ++refused;
+            } else {
+                EXPECT_TRUE(error.isEmpty()) << source << " round " << round;
+                EXPECT_LE(qint64(image.width()) * image.height(), qint64(30000) * 30000);
+                ++decoded;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(decoded, 0);
+}
 
 } // namespace

@@ -32,7 +32,7 @@ TThemeClass Flat()
     t.MenuBarTop = C(0xf0f0f0); t.MenuBarText = C(0x1b1b1b); t.MenuFill = C(0xffffff); t.MenuText = C(0x1b1b1b);
     t.MenuSelection = C(0x0a64c2); t.MenuSelectionText = C(0xffffff);
     t.HeaderTop = C(0xe8e8e8); t.HeaderText = C(0x1b1b1b); t.ToolBarTop = C(0xf0f0f0);
-    t.Progress = C(0x2e8b57); t.GroupTitle = C(0x1b1b1b); t.Link = C(0x0a58ad);
+    t.Progress = C(0x5cbf7f); t.GroupTitle = C(0x1b1b1b); t.Link = C(0x0a58ad);
     t.DisabledText = C(0x848484); t.DisabledFill = C(0xf4f4f4);
     return t;
 }
@@ -69,7 +69,7 @@ TThemeClass Lines()
     t.MenuBarTop = C(0xffffff); t.MenuBarText = C(0x111111); t.MenuFill = C(0xffffff); t.MenuText = C(0x111111);
     t.MenuSelection = C(0x303030); t.MenuSelectionText = C(0xffffff);
     t.HeaderTop = C(0xffffff); t.HeaderText = C(0x111111); t.ToolBarTop = C(0xffffff);
-    t.Progress = C(0x303030); t.GroupTitle = C(0xb3261e); t.Link = C(0x1a4fa0);
+    t.Progress = C(0xa8a8a8); t.GroupTitle = C(0xb3261e); t.Link = C(0x1a4fa0);
     t.DisabledText = C(0x8a8a8a); t.DisabledFill = C(0xf7f7f7);
     return t;
 }
@@ -108,7 +108,7 @@ TThemeClass MetalLuna()
     t.MenuSelection = C(0x3b68a8); t.MenuSelectionText = C(0xffffff); t.MenuSelectionBorder = C(0x2c5288);
     t.HeaderTop = C(0xf6f7f9); t.HeaderBottom = C(0xd0d4db); t.HeaderText = C(0x15171a);
     t.ToolBarTop = C(0xf1f2f5); t.ToolBarBottom = C(0xd3d7de);
-    t.Progress = C(0x4a7cc0); t.GroupTitle = C(0x2c4a78); t.Link = C(0x1f56a6);
+    t.Progress = C(0x7ea3d6); t.GroupTitle = C(0x2c4a78); t.Link = C(0x1f56a6);
     t.DisabledText = C(0x7a7f88); t.DisabledFill = C(0xeceef1);
     return t;
 }
@@ -129,7 +129,7 @@ TThemeClass Advanced()
     t.MenuSelection = C(0x2a6cc0); t.MenuSelectionText = C(0xffffff);
     t.HeaderTop = C(0x40444f); t.HeaderBottom = C(0x33373f); t.HeaderText = C(0xe8e8e8);
     t.ToolBarTop = C(0x33363e); t.ToolBarBottom = C(0x2a2d33);
-    t.Progress = C(0x3d9a5a); t.GroupTitle = C(0x8cc4ff); t.Link = C(0x7fb8ff);
+    t.Progress = C(0x2c7043); t.GroupTitle = C(0x8cc4ff); t.Link = C(0x7fb8ff);
     t.DisabledText = C(0x868b95); t.DisabledFill = C(0x2a2c31);
     t.ToolTipBase = C(0x3a3e48); t.ToolTipText = C(0xf0f0f0);
     return t;
@@ -149,7 +149,7 @@ TThemeClass CoolFlat()
     t.MenuBarTop = C(0x1f5f70); t.MenuBarText = C(0xffffff); t.MenuFill = C(0xf7fbfc); t.MenuText = C(0x14323d);
     t.MenuSelection = C(0x1f6f80); t.MenuSelectionText = C(0xffffff);
     t.HeaderTop = C(0xdcebf0); t.HeaderText = C(0x14323d); t.ToolBarTop = C(0xdfecf1);
-    t.Progress = C(0x2a9d8f); t.GroupTitle = C(0x1f6f80); t.Link = C(0x13678a);
+    t.Progress = C(0x5fc2b5); t.GroupTitle = C(0x1f6f80); t.Link = C(0x13678a);
     t.DisabledText = C(0x6f8992); t.DisabledFill = C(0xf0f5f7);
     return t;
 }
@@ -167,7 +167,7 @@ TThemeClass OfficeXP()
     t.MenuGutter = C(0xe3e0d7);
     t.MenuSelection = C(0xc1d2ee); t.MenuSelectionText = C(0x000000); t.MenuSelectionBorder = C(0x316ac5);
     t.HeaderTop = C(0xf7f6f3); t.HeaderText = C(0x000000); t.ToolBarTop = C(0xf7f6f3);
-    t.Progress = C(0x316ac5); t.GroupTitle = C(0x2c4b8a); t.Link = C(0x1c4fa8);
+    t.Progress = C(0x7fa4e0); t.GroupTitle = C(0x2c4b8a); t.Link = C(0x1c4fa8);
     t.DisabledText = C(0x828079); t.DisabledFill = C(0xf5f4f0);
     return t;
 }

@@ -1,6 +1,7 @@
 #include "platform/theme/ThemeStyleSheet.h"
 
 #include "platform/theme/TThemeClass.h"
+#include "platform/theme/ThemeImages.h"
 
 #include <QMap>
 
@@ -36,7 +37,7 @@ QToolButton:disabled { color: @disabledText@; }
 QPushButton { color: @buttonText@; background: @buttonFace@; border: 1px solid @buttonBorder@; border-radius: @radius@px; padding: 4px 14px; min-height: 17px; }
 QPushButton:hover { background: @hoverFace@; border-color: @hoverBorder@; }
 QPushButton:pressed, QPushButton:checked { background: @pressedFill@; border-color: @hoverBorder@; }
-QPushButton:default { border-color: @focus@; }
+QPushButton:default { border: 2px solid @buttonBorder@; padding: 3px 13px; }
 QPushButton:disabled { color: @disabledText@; background: @disabledFill@; border-color: @border@; }
 QLineEdit, QPlainTextEdit, QTextEdit, QAbstractItemView, QComboBox, QAbstractSpinBox { color: @text@; background: @base@; selection-background-color: @highlight@; selection-color: @highlightedText@; }
 QLineEdit, QPlainTextEdit, QTextEdit, QListView, QTreeView, QTableView, QComboBox { border: 1px solid @border@; border-radius: @radius@px; }
@@ -75,6 +76,35 @@ QStatusBar QLabel { color: @windowText@; }
 QWizard, QDialog, QMainWindow { background: @window@; }
 )";
 
+// Marks and arrows drawn in the look's colours (see ThemeImages).
+constexpr const char* ImageRules = R"(
+QCheckBox::indicator, QGroupBox::indicator, QAbstractItemView::indicator, QRadioButton::indicator { width: 13px; height: 13px; }
+QCheckBox::indicator:unchecked, QGroupBox::indicator:unchecked, QAbstractItemView::indicator:unchecked { image: url(@img@/check-off.png); }
+QCheckBox::indicator:unchecked:hover, QGroupBox::indicator:unchecked:hover { image: url(@img@/check-off-hover.png); }
+QCheckBox::indicator:checked, QGroupBox::indicator:checked, QAbstractItemView::indicator:checked { image: url(@img@/check-on.png); }
+QCheckBox::indicator:indeterminate, QAbstractItemView::indicator:indeterminate { image: url(@img@/check-partial.png); }
+QCheckBox::indicator:unchecked:disabled, QGroupBox::indicator:unchecked:disabled, QAbstractItemView::indicator:unchecked:disabled { image: url(@img@/check-off-disabled.png); }
+QCheckBox::indicator:checked:disabled, QGroupBox::indicator:checked:disabled, QAbstractItemView::indicator:checked:disabled { image: url(@img@/check-on-disabled.png); }
+QCheckBox::indicator:indeterminate:disabled, QAbstractItemView::indicator:indeterminate:disabled { image: url(@img@/check-partial-disabled.png); }
+QRadioButton::indicator:unchecked { image: url(@img@/radio-off.png); }
+QRadioButton::indicator:unchecked:hover { image: url(@img@/radio-off-hover.png); }
+QRadioButton::indicator:checked { image: url(@img@/radio-on.png); }
+QRadioButton::indicator:unchecked:disabled { image: url(@img@/radio-off-disabled.png); }
+QRadioButton::indicator:checked:disabled { image: url(@img@/radio-on-disabled.png); }
+QComboBox::down-arrow { image: url(@img@/arrow-down.png); width: 9px; height: 6px; }
+QComboBox::down-arrow:disabled { image: url(@img@/arrow-down-disabled.png); }
+QAbstractSpinBox { border: 1px solid @border@; border-radius: @radius@px; padding: 1px 2px; min-height: 17px; }
+QAbstractSpinBox:focus { border-color: @focus@; }
+QAbstractSpinBox:disabled { color: @disabledText@; background: @disabledFill@; }
+QAbstractSpinBox::up-button { subcontrol-origin: border; subcontrol-position: top right; width: 16px; border: none; border-left: 1px solid @border@; background: @buttonFace@; }
+QAbstractSpinBox::down-button { subcontrol-origin: border; subcontrol-position: bottom right; width: 16px; border: none; border-left: 1px solid @border@; background: @buttonFace@; }
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: @hoverFill@; }
+QAbstractSpinBox::up-arrow { image: url(@img@/arrow-up.png); width: 9px; height: 6px; }
+QAbstractSpinBox::down-arrow { image: url(@img@/arrow-down.png); width: 9px; height: 6px; }
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::up-arrow:off { image: url(@img@/arrow-up-disabled.png); }
+QAbstractSpinBox::down-arrow:disabled, QAbstractSpinBox::down-arrow:off { image: url(@img@/arrow-down-disabled.png); }
+)";
+
 constexpr const char* FrameFocusRules = R"(
 QPushButton:focus { border: 2px solid @focus@; padding: 3px 13px; }
 QLineEdit:focus, QComboBox:focus { border: 2px solid @focus@; }
@@ -88,9 +118,11 @@ QPlainTextEdit:focus, QTextEdit:focus, QListView:focus, QTreeView:focus, QTableV
 constexpr const char* LinesRules = R"(
 QLineEdit, QComboBox { border: none; border-bottom: 1px solid @border@; border-radius: 0; }
 QGroupBox { border: none; border-top: 1px solid @border@; border-radius: 0; }
-QPushButton { border-width: 1px 1px 2px 1px; }
-QPushButton:focus { border-bottom: 2px solid @focus@; }
-QLineEdit:focus, QComboBox:focus { border-bottom: 2px solid @focus@; }
+QPushButton:default { border: 1px solid @buttonBorder@; border-bottom: 3px solid @buttonBorder@; padding: 4px 14px 2px 14px; }
+QPushButton:focus { border: 1px solid @buttonBorder@; border-bottom: 3px solid @focus@; padding: 4px 14px 2px 14px; }
+QLineEdit:focus, QComboBox:focus { border: none; border-bottom: 2px solid @focus@; }
+QLineEdit:focus { padding: 2px 3px 1px 3px; }
+QComboBox:focus { padding: 2px 6px 1px 6px; }
 QPlainTextEdit:focus, QTextEdit:focus, QListView:focus, QTreeView:focus, QTableView:focus { border: 1px solid @border@; border-bottom: 2px solid @focus@; }
 QMenuBar::item:selected { background: transparent; color: @menuBarText@; border: none; border-bottom: 2px solid @focus@; }
 QHeaderView::section { border-right: none; border-bottom: 2px solid @border@; }
@@ -154,6 +186,11 @@ QString ThemeStyleSheet(const TThemeClass& theme)
         fields.insert(QStringLiteral("menuFill"), Name(theme.MenuFill));
 
     QString sheet = Fill(QString::fromLatin1(CommonRules), fields);
+    const QString images = ThemeImageFolder(theme);
+    if (!images.isEmpty()) {
+        fields.insert(QStringLiteral("img"), images);
+        sheet += Fill(QString::fromLatin1(ImageRules), fields);
+    }
     sheet += Fill(QString::fromLatin1(FrameFocusRules), fields);
     if (theme.Frames == TFrameStyle::Lines)
         sheet += Fill(QString::fromLatin1(LinesRules), fields);
