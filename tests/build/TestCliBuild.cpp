@@ -1,0 +1,213 @@
+// tavolin-cli build, run as a user would: its own app folder, a project file, the console.
+
+#include "FixtureProject.h"
+
+#include "build/InstallDataJson.h"
+
+#include <csignal>
+
+namespace {
+
+class CliBuildTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cli_ = box_.Path(QStringLiteral("tavolin-cli"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVOLIN_APP_DIR "/tavolin-cli"), cli_));
+        data_ = box_.Path(QStringLiteral("xdg-data"));
+        QDir().mkpath(data_);
+    }
+    QString SaveProject(TScreenSaverFile& project)
+    {
+        const QString path = box_.Path(QStringLiteral("Sea.ssp"));
+        EXPECT_TRUE(project.SaveAs(path));
+        project.Close();
+        return path;
+    }
+    void Start(QProcess& process, const QStringList& args)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), data_);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), data_);
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        process.setProcessEnvironment(env);
+        process.start(cli_, QStringList{QStringLiteral("build")} + args);
+        ASSERT_TRUE(process.waitForStarted());
+    }
+    TRunResult Build(const QStringList& args)
+    {
+        QProcess process;
+        Start(process, args);
+        TRunResult result;
+        if (!process.waitForFinished(-1))
+            return result;
+        result.ExitCode = process.exitCode();
+        result.Out = process.readAllStandardOutput();
+        result.Err = process.readAllStandardError();
+        return result;
+    }
+
+    TBuildSandbox box_;
+    QString cli_;
+    QString data_;
+};
+
+TEST_F(CliBuildTest, ExeBuildShowsItsStagesAndPrintsThePath)
+{
+    TScreenSaverFile project;
+    MakeFixtureProject(box_, project);
+    const QString file = SaveProject(project);
+    const TRunResult result = Build({file, QStringLiteral("--exe")});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+    const QString exe = box_.Output(QStringLiteral("Sea.exe"));
+    EXPECT_EQ(result.Out, QStringLiteral("Verifying Files\nCreating Stand-Alone Playable EXE File\n%1\n").arg(exe).toUtf8());
+    const QByteArray bytes = ReadAll(exe);
+    EXPECT_EQ(static_cast<quint32>(Int32At(bytes, bytes.size() - 4)), 0xFFEEFFEEu);
+}
+
+TEST_F(CliBuildTest, InstallerTakesItsSettingsFromJson)
+{
+    TScreenSaverFile project;
+    const TFixtureProject f = MakeFixtureProject(box_, project);
+    const QString file = SaveProject(project);
+    const QString settings = box_.Path(QStringLiteral("install.json"));
+    TBuildSandbox::WriteFile(settings, QStringLiteral(R"({"DesktopTitle": "Desk", "UseBackground": false, "LicenseFile": "%1",
+        "EndColor": 255})").arg(f.License).toUtf8());
+    const TRunResult result = Build({file, QStringLiteral("--installer"), QStringLiteral("--install-settings"), settings});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+    EXPECT_TRUE(result.Out.startsWith("Verifying Files\nCreating Screen Saver\nCreating Self-Installation setup program\n"));
+    const QString installer = box_.Output(QStringLiteral("Sea-Installer.exe"));
+    EXPECT_TRUE(result.Out.endsWith((installer + QStringLiteral("\n")).toUtf8()));
+
+    QTemporaryDir run;
+    const QString copy = run.filePath(QStringLiteral("Sea-Installer.exe"));
+    QFile::copy(installer, copy);
+    const TRunResult list = RunProgram(copy, {QStringLiteral("--list")});
+    ASSERT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+    for (const char* line : {"Title: Sea\n", "Copyright: (c) Sea Works\n", "DesktopTitle: Desk\n", "UseBackground: 0\n",
+                             "LicenseFile: license.txt\n", "BeginColor: 16711680\n", "EndColor: 255\n", "GradientDirection: 2\n",
+                             "StartMenuGroup: 1\n", "UninstallIcon: 1\n", "RunShortcut: 1\n", "ReadmeIsBefore: 1\n", "ThemeName: Luna\n"})
+        EXPECT_TRUE(list.Out.contains(line)) << line;
+}
+
+TEST_F(CliBuildTest, BadInputFailsWithAMessage)
+{
+    TScreenSaverFile project;
+    MakeFixtureProject(box_, project);
+    const QString missing = box_.Media(QStringLiteral("gone.mp3"));
+    TItemRecord& gone = project.MusicList().Add();
+    gone.FileName = missing;
+    gone.Offset = OffsetSeparateFile;  // stays in the list when the project is read
+    gone.Kind = KindAudio;
+    const QString file = SaveProject(project);
+    const QString badJson = box_.Path(QStringLiteral("bad.json"));
+    TBuildSandbox::WriteFile(badJson, R"({"Colour": 1})");
+    const QString wrongType = box_.Path(QStringLiteral("wrong.json"));
+    TBuildSandbox::WriteFile(wrongType, R"({"UsePicture": "yes"})");
+
+    const struct {
+        QStringList Args;
+        QByteArray Err;
+    } cases[] = {
+        {{file, QStringLiteral("--exe")}, (missing + QStringLiteral("\r\n does not exist, Processing is halted.\n")).toUtf8()},
+        {{box_.Path(QStringLiteral("nothing.ssp")), QStringLiteral("--exe")}, "does not exist"},
+        {{file, QStringLiteral("--installer"), QStringLiteral("--install-settings"), badJson}, "unknown installation setting \"Colour\""},
+        {{file, QStringLiteral("--installer"), QStringLiteral("--install-settings"), wrongType}, "wrong type"},
+        {{file}, "usage:"},
+        {{file, QStringLiteral("--exe"), QStringLiteral("--installer")}, "choose one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(QLatin1Char(' ')).toStdString());
+        const TRunResult result = Build(c.Args);
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_TRUE(result.Err.contains(c.Err)) << result.Err.toStdString();
+    }
+    EXPECT_EQ(QDir(box_.Path(QStringLiteral("Output"))).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(CliBuildTest, ScreenSaverGoesToTheSystemFolderOrTheOutputFolder)
+{
+    TScreenSaverFile project;
+    MakeFixtureProject(box_, project, QStringLiteral("../My.scrap"));
+    const QString file = SaveProject(project);
+    const QString chosen = box_.Path(QStringLiteral("chosen"));
+    const TRunResult there = Build({file, QStringLiteral("--screensaver"), QStringLiteral("--output"), chosen});
+    ASSERT_EQ(there.ExitCode, 0) << there.Err.toStdString();
+    EXPECT_EQ(QDir(chosen).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral(".._My.scrap.scr"), QStringLiteral(".._My.scrap.ssp")}));
+    const TRunResult system = Build({file, QStringLiteral("--screensaver")});
+    ASSERT_EQ(system.ExitCode, 0) << system.Err.toStdString();
+    const QString folder = data_ + QStringLiteral("/tavolin/screensavers");
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QStringLiteral(".._My.scrap.scr"), QStringLiteral(".._My.scrap.ssp")}));
+    const TRunResult list = RunProgram(folder + QStringLiteral("/.._My.scrap.scr"), {QStringLiteral("--list")});
+    EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+    EXPECT_TRUE(list.Out.contains("project: ../My.scrap\n"));
+}
+
+TEST_F(CliBuildTest, InterruptStopsTheBuildAndLeavesAShorterConsistentProgram)
+{
+    TScreenSaverFile project;
+    project.Title = QStringLiteral("Sea");
+    const QString picture = box_.Media(QStringLiteral("p.bmp"));
+    FixturePicture(4, 4, qRgb(1, 2, 3)).save(picture, "BMP");
+    constexpr int kItems = 400;  // about 4 seconds of packing pauses
+    for (int i = 0; i < kItems; ++i)
+        AddItem(project.MediaList(), picture, KindImage);
+    const QString file = SaveProject(project);
+
+    QProcess process;
+    Start(process, {file, QStringLiteral("--exe")});
+    QByteArray out;
+    while (!out.contains("Creating Stand-Alone Playable EXE File\n") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), SIGINT), 0);
+    ASSERT_TRUE(process.waitForFinished(-1));
+    EXPECT_EQ(process.exitCode(), 130);
+    EXPECT_TRUE(process.readAllStandardError().contains("stopped"));
+
+    QTemporaryDir run;
+    const QString copy = run.filePath(QStringLiteral("Sea.exe"));
+    QFile::copy(box_.Output(QStringLiteral("Sea.exe")), copy);
+    const TRunResult list = RunProgram(copy, {QStringLiteral("--list")});
+    ASSERT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+    EXPECT_FALSE(list.Out.contains(QStringLiteral("items: %1 media").arg(kItems).toUtf8()));
+    EXPECT_TRUE(list.Out.contains("form: stand-alone program\n"));
+}
+
+TEST(InstallDataJson, StartsFromTheWizardValuesAndTakesKnownKeys)
+{
+    TScreenSaverFile project;
+    project.Title = QStringLiteral("Sea");
+    project.Copyright = QStringLiteral("(c)");
+    project.WebSite = QStringLiteral("https://sea.example");
+    TInstallData d = InitialInstallData(project);
+    EXPECT_EQ(d.Title, QStringLiteral("Sea"));
+    EXPECT_EQ(d.DesktopTitle, QStringLiteral("Sea"));
+    EXPECT_EQ(d.BeginColor, 0xFF0000);
+    EXPECT_EQ(d.GradientDirection, 2);
+    EXPECT_TRUE(d.UseBackground && d.StartMenuGroup && d.UninstallIcon && d.RunShortcut && d.ReadmeIsBefore);
+    EXPECT_FALSE(d.InternetShortcut || d.ConfigureShortcut || d.DesktopIcon || d.UsePicture || d.ReadmeShortcut);
+
+    QString error;
+    TInstallData changed = d;
+    ASSERT_TRUE(ApplyInstallDataJson(R"({"InternetShortcut": true, "GradientDirection": 0, "EndColor": 2147483776,
+        "UsePicture": true, "BackgroundPicture": "/no/such/picture.jpg"})", changed, error)) << error.toStdString();
+    EXPECT_TRUE(changed.InternetShortcut);
+    EXPECT_EQ(changed.GradientDirection, 0);
+    EXPECT_EQ(changed.EndColor, static_cast<qint32>(0x80000080));
+    EXPECT_FALSE(changed.UsePicture);  // its picture does not exist
+    EXPECT_EQ(changed.BackgroundPicture, QString());
+
+    for (const char* bad : {"[1]", "{\"Title\": 3}", "{\"BeginColor\": 1.5}", "{\"DesktopIcon\": 1}", "{\"Nope\": 1}", "{"}) {
+        TInstallData kept = d;
+        error.clear();
+        EXPECT_FALSE(ApplyInstallDataJson(bad, kept, error)) << bad;
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(kept, d);
+    }
+}
+
+}  // namespace
