@@ -117,13 +117,13 @@ void TCanvas::ComposeRow(int y, std::vector<TSpan>& spans) const
         std::memcpy(out + x, a + x, static_cast<std::size_t>(W - x) * sizeof(quint32));
 }
 
-void TCanvas::SelectRow(int y, const quint8* mask) const
+void TCanvas::SelectRow(int y, const quint32* mask) const
 {
-    quint32* out = Row(y);
-    const quint32* a = A.Row(y);
-    const quint32* b = B.Row(y);
+    quint32* __restrict out = Row(y);
+    const quint32* __restrict a = A.Row(y);
+    const quint32* __restrict b = B.Row(y);
     for (int x = 0; x < W; ++x)
-        out[x] = mask[x] ? b[x] : a[x];
+        out[x] = (a[x] & ~mask[x]) | (b[x] & mask[x]);
 }
 
 std::vector<int> WaveOffsets(int count, int amplitude, quint32 seed, quint32 salt)
@@ -132,7 +132,7 @@ std::vector<int> WaveOffsets(int count, int amplitude, quint32 seed, quint32 sal
     if (count <= 0 || amplitude <= 0)
         return offsets;
     // Random heights at knots, joined by cosine curves, with a little ripple on top.
-    const int spacing = std::max(2, count / 12);
+    const int spacing = std::max(2, count / 8);
     const int knots = count / spacing + 2;
     std::vector<double> height(static_cast<std::size_t>(knots));
     const quint64 base = (static_cast<quint64>(seed) << 32) | salt;
@@ -142,7 +142,7 @@ std::vector<int> WaveOffsets(int count, int amplitude, quint32 seed, quint32 sal
         const double r = Mix32(base * 31 + static_cast<quint64>(k)) / 4294967296.0;
         height[static_cast<std::size_t>(k)] = (k % 2) ? 0.55 + 0.45 * r : 0.45 * r;
     }
-    const double ripple = 0.12;
+    const double ripple = 0.06;
     for (int i = 0; i < count; ++i) {
         const int k = i / spacing;
         const double t = static_cast<double>(i - k * spacing) / spacing;

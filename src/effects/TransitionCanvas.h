@@ -59,8 +59,8 @@ public:
     }
     // Row y: B inside the given spans (any order, may overlap or leave the frame), A elsewhere.
     void ComposeRow(int y, std::vector<TSpan>& spans) const;
-    // Row y: B where mask[x] is non-zero, A elsewhere.
-    void SelectRow(int y, const quint8* mask) const;
+    // Row y: B where mask[x] is all ones, A where it is 0 (a bitwise choice).
+    void SelectRow(int y, const quint32* mask) const;
 };
 
 // Splits a 64-bit state into well-mixed 32-bit values (seeded random numbers).

@@ -455,7 +455,7 @@ void Wave(const TCanvas& c, TWave kind)
     const double cx = c.W / 2.0, cy = c.H / 2.0;
     const double p = c.P;
     std::vector<TSpan> spans;
-    std::vector<quint8> mask(static_cast<std::size_t>(c.W));
+    std::vector<quint32> mask(static_cast<std::size_t>(c.W));
     switch (kind) {
     case TWave::Left:
     case TWave::Right:
@@ -561,13 +561,13 @@ void Wave(const TCanvas& c, TWave kind)
             }
             }
         }
-        const bool outside = kind == TWave::UpDownIn;
+        const quint32 outside = kind == TWave::UpDownIn ? ~0u : 0u;
         const int* l = lo.data();
         const int* h = hi.data();
-        quint8* m = mask.data();
+        quint32* m = mask.data();
         for (int y = 0; y < c.H; ++y) {
             for (int x = 0; x < c.W; ++x)
-                m[x] = static_cast<quint8>(((y >= l[x]) & (y < h[x])) ^ outside);
+                m[x] = (0u - static_cast<quint32>((y >= l[x]) & (y < h[x]))) ^ outside;
             c.SelectRow(y, m);
         }
         return;
@@ -594,7 +594,7 @@ void Wave(const TCanvas& c, TWave kind)
         }
         const int* l = lo.data();
         const int* h = hi.data();
-        quint8* m = mask.data();
+        quint32* m = mask.data();
         for (int y = 0; y < c.H; ++y) {
             const auto i = static_cast<std::size_t>(y);
             int from, to;
@@ -602,12 +602,12 @@ void Wave(const TCanvas& c, TWave kind)
                 const int pos = Round(p * (cx + ampX)) - nRow[i];
                 from = Round(cx - pos), to = Round(cx + pos);
                 for (int x = 0; x < c.W; ++x)
-                    m[x] = static_cast<quint8>(((y >= l[x]) & (y < h[x])) | ((x >= from) & (x < to)));
+                    m[x] = 0u - static_cast<quint32>(((y >= l[x]) & (y < h[x])) | ((x >= from) & (x < to)));
             } else {
                 from = Round(p * (cx + ampX)) - nRow[i];
                 to = c.W - (Round(p * (cx + ampX)) - nRow2[i]);
                 for (int x = 0; x < c.W; ++x)
-                    m[x] = static_cast<quint8>((y < l[x]) | (y >= h[x]) | (x < from) | (x >= to));
+                    m[x] = 0u - static_cast<quint32>((y < l[x]) | (y >= h[x]) | (x < from) | (x >= to));
             }
             c.SelectRow(y, m);
         }
@@ -757,22 +757,6 @@ void Triangle(const TCanvas& c)
     }
 }
 
-// --- Flash: the old picture brightens to white, then the new one emerges from the white.
-void Flash(const TCanvas& c)
-{
-    const bool first = c.P < 0.5;
-    const int w = first ? Round(c.P * 2.0 * 256.0) : Round((1.0 - c.P) * 2.0 * 256.0);
-    const int keep = 256 - w;
-    const int white = 255 * w;
-    const std::size_t bytes = static_cast<std::size_t>(c.W) * 4;
-    for (int y = 0; y < c.H; ++y) {
-        const auto* in = reinterpret_cast<const quint8*>(first ? c.A.Row(y) : c.B.Row(y));
-        auto* out = reinterpret_cast<quint8*>(c.Row(y));
-        for (std::size_t i = 0; i < bytes; ++i)
-            out[i] = static_cast<quint8>((in[i] * keep + white) >> 8);
-    }
-}
-
 // Side of the square cells the random effects work in: about 1/270 of the frame, a power of two.
 int CellShift(const TCanvas& c)
 {
@@ -788,14 +772,15 @@ void Dissolve(const TCanvas& c)
     const int shift = CellShift(c);
     const auto threshold = static_cast<quint32>(std::min(c.P * 4294967296.0, 4294967295.0));
     const int cells = (c.W >> shift) + 1;
-    std::vector<quint8> cellMask(static_cast<std::size_t>(cells));
-    std::vector<quint8> mask(static_cast<std::size_t>(c.W));
+    std::vector<quint32> cellMask(static_cast<std::size_t>(cells));
+    std::vector<quint32> mask(static_cast<std::size_t>(c.W));
     int lastCellRow = -1;
     for (int y = 0; y < c.H; ++y) {
         const int cy = y >> shift;
         if (cy != lastCellRow) {
             for (int i = 0; i < cells; ++i)
-                cellMask[static_cast<std::size_t>(i)] = transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed) < threshold;
+                cellMask[static_cast<std::size_t>(i)] =
+                    transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed) < threshold ? ~0u : 0u;
             for (int x = 0; x < c.W; ++x)
                 mask[static_cast<std::size_t>(x)] = cellMask[static_cast<std::size_t>(x >> shift)];
             lastCellRow = cy;
@@ -808,31 +793,69 @@ void Dissolve(const TCanvas& c)
 void Swarm(const TCanvas& c, TDir d)
 {
     const int shift = CellShift(c);
-    const int len = Horizontal(d) ? c.W : c.H;
+    const int cellSize = 1 << shift;
+    const bool horizontal = Horizontal(d);
+    const int len = horizontal ? c.W : c.H;
     const double band = len / 3.0;
     // A cell is new once its distance from the entering edge plus a random lag is passed.
     const double front = c.P * (len + band);
     const int cells = (c.W >> shift) + 1;
-    std::vector<quint8> mask(static_cast<std::size_t>(c.W));
-    std::vector<float> lag(static_cast<std::size_t>(cells));
+    std::vector<quint32> mask(static_cast<std::size_t>(c.W));
+    std::vector<double> reach(static_cast<std::size_t>(cells));
+    quint32* m = mask.data();
     for (int y = 0; y < c.H; ++y) {
         const int cy = y >> shift;
-        if (y == 0 || cy != ((y - 1) >> shift)) {
+        const bool newCellRow = y == 0 || cy != ((y - 1) >> shift);
+        if (newCellRow) {
             for (int i = 0; i < cells; ++i)
-                lag[static_cast<std::size_t>(i)] = static_cast<float>(
-                    transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed ^ 0x5A5A5A5Au) / 4294967296.0 * band);
+                reach[static_cast<std::size_t>(i)] = front - transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed ^ 0x5A5A5A5Au) / 4294967296.0 * band;
+        } else if (horizontal) {
+            // Across the direction of travel a cell row repeats its mask.
+            c.SelectRow(y, m);
+            continue;
         }
-        for (int x = 0; x < c.W; ++x) {
-            double distance;
-            switch (d) {
-            case TDir::Left: distance = c.W - x - 0.5; break;
-            case TDir::Right: distance = x + 0.5; break;
-            case TDir::Up: distance = c.H - y - 0.5; break;
-            default: distance = y + 0.5; break;
+        const double rowDistance = d == TDir::Up ? c.H - y - 0.5 : y + 0.5;
+        for (int i = 0; i < cells; ++i) {
+            const int x0 = i << shift;
+            const int x1 = std::min(x0 + cellSize, c.W);
+            const double r = reach[static_cast<std::size_t>(i)];
+            if (!horizontal) {
+                const quint32 value = rowDistance < r ? ~0u : 0u;
+                for (int x = x0; x < x1; ++x)
+                    m[x] = value;
+            } else if (d == TDir::Left) {
+                // New where W - x - 0.5 < r.
+                const double from = c.W - 0.5 - r;
+                for (int x = x0; x < x1; ++x)
+                    m[x] = x > from ? ~0u : 0u;
+            } else {
+                // New where x + 0.5 < r.
+                const double to = r - 0.5;
+                for (int x = x0; x < x1; ++x)
+                    m[x] = x < to ? ~0u : 0u;
             }
-            mask[static_cast<std::size_t>(x)] = distance + lag[static_cast<std::size_t>(x >> shift)] < front;
         }
-        c.SelectRow(y, mask.data());
+        c.SelectRow(y, m);
+    }
+}
+
+// --- Flash: the old picture brightens to white, then the new one emerges from the white.
+void Flash(const TCanvas& c)
+{
+    const bool first = c.P < 0.5;
+    const quint32 w = static_cast<quint32>(first ? Round(c.P * 2.0 * 256.0) : Round((1.0 - c.P) * 2.0 * 256.0));
+    const quint32 keep = 256 - w;
+    // Two channels per 32-bit word, 16 bits each: c * keep + 255 * w never passes 65280.
+    const quint32 white = 0x00FF00FFu * w;
+    for (int y = 0; y < c.H; ++y) {
+        const quint32* __restrict in = first ? c.A.Row(y) : c.B.Row(y);
+        quint32* __restrict out = c.Row(y);
+        for (int x = 0; x < c.W; ++x) {
+            const quint32 p = in[x];
+            const quint32 rb = ((p & 0x00FF00FFu) * keep + white) >> 8;
+            const quint32 ag = ((p >> 8) & 0x00FF00FFu) * keep + white;
+            out[x] = (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
+        }
     }
 }
 
