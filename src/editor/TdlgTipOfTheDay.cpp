@@ -173,11 +173,10 @@ TdlgTipOfTheDay::TdlgTipOfTheDay(QWidget* parent)
     btnNext = new QPushButton(QStringLiteral("&Next >"), this);
     btnOK = new QPushButton(QStringLiteral("OK"), this);
     btnOK->setDefault(true);
-    for (QPushButton* button : {btnPrevious, btnNext, btnOK})
-        button->setMinimumWidth(80);
+    btnOK->setMinimumWidth(72);
 
     auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(6);
+    buttons->setSpacing(5);
     buttons->addWidget(cbShow);
     buttons->addStretch(1);
     buttons->addWidget(btnPrevious);
@@ -220,6 +219,7 @@ void TdlgTipOfTheDay::showEvent(QShowEvent* event)
         move(frame.topLeft());
     }
     FormShow();
+    btnOK->setFocus();
 }
 
 void TdlgTipOfTheDay::FormShow()

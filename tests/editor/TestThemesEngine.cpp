@@ -176,6 +176,8 @@ TEST(ThemeReadability, EveryStyledLookKeepsContrast)
             {"tool bar text bottom", t.WindowText, t.ToolBarBottom, 4.5},
             {"group title", t.GroupTitle, t.Window, 4.5},
             {"link", t.Link, t.Base, 4.5},
+            {"progress text over the bar", t.Text, t.Progress, 4.5},
+            {"progress text beside the bar", t.Text, t.Base, 4.5},
             {"tool tip", t.ToolTipText, t.ToolTipBase, 4.5},
             {"focus on window", t.FocusColor, t.Window, 3.0},
             {"focus on base", t.FocusColor, t.Base, 3.0},

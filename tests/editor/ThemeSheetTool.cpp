@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -63,15 +64,22 @@ QMainWindow* SampleWindow(QLineEdit*& focused)
     auto* combo = new QComboBox;
     combo->addItems({QStringLiteral("Bottom Middle"), QStringLiteral("None")});
     form->addRow(QStringLiteral("Caption location:"), combo);
+    auto* spin = new QSpinBox;
+    spin->setRange(1, 60);
+    spin->setValue(5);
+    form->addRow(QStringLiteral("Interval:"), spin);
     left->addWidget(group);
 
     auto* list = new QTreeWidget;
     list->setHeaderLabels({QStringLiteral("Caption"), QStringLiteral("File"), QStringLiteral("Size")});
     list->setRootIsDecorated(false);
     list->setAlternatingRowColors(true);
-    for (int i = 0; i < 4; ++i)
-        list->addTopLevelItem(new QTreeWidgetItem(
-            {QStringLiteral("Beach %1").arg(i + 1), QStringLiteral("beach%1.jpg").arg(i + 1), QStringLiteral("1.2 MB")}));
+    for (int i = 0; i < 4; ++i) {
+        auto* row = new QTreeWidgetItem(
+            {QStringLiteral("Beach %1").arg(i + 1), QStringLiteral("beach%1.jpg").arg(i + 1), QStringLiteral("1.2 MB")});
+        row->setCheckState(0, i == 0 ? Qt::Checked : (i == 2 ? Qt::PartiallyChecked : Qt::Unchecked));
+        list->addTopLevelItem(row);
+    }
     list->setCurrentItem(list->topLevelItem(1));
     list->header()->resizeSection(0, 80);
     left->addWidget(list);

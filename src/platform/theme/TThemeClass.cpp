@@ -1,6 +1,8 @@
 #include "platform/theme/TThemeClass.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -247,6 +249,21 @@ QPalette TThemeClass::Palette() const
         p.setColor(group, QPalette::Shadow, dark ? QColor(Qt::black) : ButtonBorder.darker(150));
     }
     return p;
+}
+
+QColor TThemeClass::Accent() const
+{
+    return ContrastRatio(Highlight, Base) >= 3.0 ? Highlight : FocusColor;
+}
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    auto luminance = [](const QColor& c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 std::span<const TThemeClass> RegisteredThemes()

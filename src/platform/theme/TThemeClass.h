@@ -52,7 +52,13 @@ struct TThemeClass {
     QColor ToolTipBase, ToolTipText;
 
     QPalette Palette() const;
+    // The colour of set marks and filled slider tracks: the selection colour, or the focus
+    // colour when the selection colour is too pale to stand out from the content face.
+    QColor Accent() const;
 };
+
+// The contrast ratio of two colours (1 to 21), from their relative luminance.
+double ContrastRatio(const QColor& a, const QColor& b);
 
 // Every registered look in registration order.
 std::span<const TThemeClass> RegisteredThemes();

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -28,10 +29,21 @@ TMarkColours ColoursFor(const TThemeClass& t, TMark mark, TState state)
 {
     if (state == TState::Disabled)
         return {t.DisabledText, t.DisabledFill, t.DisabledText};
-    const QColor frame = state == TState::Hover ? t.HoverBorder : (mark == TMark::Off ? t.ButtonBorder : t.Highlight);
+    const QColor accent = t.Accent();
+    // An empty box keeps a 3:1 frame against the face it sits on, moving the button frame
+    // colour towards the text colour as far as needed.
+    QColor offFrame = t.ButtonBorder;
+    for (int step = 1; step <= 10 && ContrastRatio(offFrame, t.Base) < 3.0; ++step) {
+        const double k = step / 10.0;
+        offFrame = QColor::fromRgbF(t.ButtonBorder.redF() * (1 - k) + t.Text.redF() * k,
+                                    t.ButtonBorder.greenF() * (1 - k) + t.Text.greenF() * k,
+                                    t.ButtonBorder.blueF() * (1 - k) + t.Text.blueF() * k);
+    }
+    const QColor frame = state == TState::Hover ? t.HoverBorder : (mark == TMark::Off ? offFrame : accent);
     if (mark == TMark::Off)
         return {frame, t.Base, t.Base};
-    return {frame, t.Highlight, t.HighlightedText};
+    const QColor sign = ContrastRatio(Qt::white, accent) >= ContrastRatio(Qt::black, accent) ? QColor(Qt::white) : QColor(Qt::black);
+    return {frame, accent, sign};
 }
 
 using TDraw = std::function<void(QPainter&)>;

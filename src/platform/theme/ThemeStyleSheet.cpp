@@ -65,7 +65,7 @@ QProgressBar { color: @text@; background: @base@; border: 1px solid @border@; bo
 QProgressBar::chunk { background: @progress@; border-radius: @radius@px; }
 QProgressBar:disabled { color: @disabledText@; }
 QSlider::groove:horizontal { height: 4px; background: @border@; border-radius: 2px; }
-QSlider::sub-page:horizontal { background: @highlight@; border-radius: 2px; }
+QSlider::sub-page:horizontal { background: @accent@; border-radius: 2px; }
 QSlider::handle:horizontal { width: 12px; margin: -7px 0; background: @buttonFace@; border: 1px solid @buttonBorder@; border-radius: @radius@px; }
 QSlider::handle:horizontal:hover { border-color: @hoverBorder@; }
 QSlider::sub-page:horizontal:disabled { background: @disabledText@; }
@@ -160,6 +160,7 @@ QString ThemeStyleSheet(const TThemeClass& theme)
         {QStringLiteral("border"), Name(theme.Border)},
         {QStringLiteral("focus"), Name(theme.FocusColor)},
         {QStringLiteral("highlight"), Name(theme.Highlight)},
+        {QStringLiteral("accent"), Name(theme.Accent())},
         {QStringLiteral("highlightedText"), Name(theme.HighlightedText)},
         {QStringLiteral("menuBar"), Face(theme.MenuBarTop, theme.MenuBarBottom)},
         {QStringLiteral("menuBarText"), Name(theme.MenuBarText)},
