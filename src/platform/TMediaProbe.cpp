@@ -49,7 +49,7 @@ bool FlashModuleRegistered()
 
 bool RegisterFlashModule(const QString& binFolder, QString* error)
 {
-    const QString path = JoinPath(binFolder, QStringLiteral("flash.ocx"));
+    const QString path = QFileInfo(JoinPath(binFolder, QStringLiteral("flash.ocx"))).absoluteFilePath();
     if (!QFileInfo(path).isFile()) {
         if (error)
             *error = QStringLiteral("%1: file not found").arg(path);

@@ -295,6 +295,62 @@ INSTANTIATE_TEST_SUITE_P(
                     "reference device"}),
     [](const ::testing::TestParamInfo<TDamageCase>& info) { return std::string(info.param.Name); });
 
+// A plain metafile (no placeable header) takes its size from its window extent; a
+// negative extent turns the y axis upwards.
+QByteArray PlainWmf(int16_t originY, int16_t extentY, int16_t rectBottom)
+{
+    QByteArray records;
+    const auto record = [&records](uint16_t function, std::initializer_list<uint16_t> words) {
+        const uint32_t size = 3 + uint32_t(words.size());
+        QByteArray r(int(size * 2), 0);
+        qToLittleEndian(size, r.data());
+        qToLittleEndian(function, r.data() + 4);
+        int at = 6;
+        for (uint16_t w : words) {
+            qToLittleEndian(w, r.data() + at);
+            at += 2;
+        }
+        records += r;
+    };
+    record(0x020B, {uint16_t(originY), 0});               // SetWindowOrg y, x
+    record(0x020C, {uint16_t(extentY), 40});              // SetWindowExt y, x
+    record(0x02FC, {0, 0x00FF, 0x0000, 0});               // solid red brush
+    record(0x012D, {0});                                  // select it
+    record(0x02FA, {5, 0, 0, 0, 0});                      // null pen
+    record(0x012D, {1});                                  // select it
+    record(0x041B, {uint16_t(rectBottom), 20, 0, 0});     // Rectangle bottom, right, top, left
+    record(0x0000, {});                                   // end
+    QByteArray header(18, 0);
+    qToLittleEndian<uint16_t>(1, header.data());
+    qToLittleEndian<uint16_t>(9, header.data() + 2);
+    qToLittleEndian<uint16_t>(0x0300, header.data() + 4);
+    qToLittleEndian<uint32_t>(uint32_t((18 + records.size()) / 2), header.data() + 6);
+    qToLittleEndian<uint16_t>(2, header.data() + 10);
+    return header + records;
+}
+
+TEST(PictureLoader, PlainWmfUsesItsWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        int16_t OriginY, ExtentY, RectBottom;
+        QPoint Red, White;
+    } cases[] = {
+        {0, 20, 20, {5, 5}, {30, 10}},   // y down: the square fills the left half
+        {20, -20, 10, {5, 15}, {5, 5}},  // y up: the lower half of the left half
+    };
+    for (const auto& c : cases) {
+        const QString path = WriteTemp(dir, QStringLiteral("plain.wmf"), PlainWmf(c.OriginY, c.ExtentY, c.RectBottom));
+        QString error;
+        const QImage image = LoadPicture(path, &error);
+        ASSERT_FALSE(image.isNull()) << error.toStdString();
+        EXPECT_EQ(image.size(), QSize(40, 20));
+        EXPECT_EQ(image.pixel(c.Red), kRed) << c.ExtentY;
+        EXPECT_EQ(image.pixel(c.White), kWhite) << c.ExtentY;
+    }
+}
+
 // Every reader survives damaged input: a fixed series of byte changes and cuts of every
 // fixture either decodes or fails with a reason, and never reads or writes out of bounds
 // (run under the address sanitizer in CI).
