@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <mutex>
+
 namespace {
 
 constexpr qint64 kHeadBytes = 64;
@@ -78,8 +80,12 @@ const char* KindName(TPictureKind kind)
 // Reads through Qt's image readers, after checking the size the header claims.
 QImage ReadWithQt(QIODevice& device, const char* format, TPictureKind kind, QString& reason)
 {
-    if (QImageReader::allocationLimit() < int(kMaxPictureBytes >> 20))
-        QImageReader::setAllocationLimit(int(kMaxPictureBytes >> 20));
+    // Qt's own allocation limit is lower than ours; raise it once.
+    static std::once_flag limitRaised;
+    std::call_once(limitRaised, [] {
+        if (QImageReader::allocationLimit() < int(kMaxPictureBytes >> 20))
+            QImageReader::setAllocationLimit(int(kMaxPictureBytes >> 20));
+    });
     QImageReader reader(&device, format);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
