@@ -351,6 +351,35 @@ TEST(PictureLoader, PlainWmfUsesItsWindow)
     }
 }
 
+// Bitmap mode (one bit a pixel, set bits black), written by hand: 16 x 2, uncompressed.
+TEST(PictureLoader, PsdBitmapMode)
+{
+    QByteArray psd("8BPS", 4);
+    psd += QByteArray("\x00\x01", 2) + QByteArray(6, 0);                 // version 1, reserved
+    psd += QByteArray("\x00\x01", 2);                                    // one channel
+    psd += QByteArray("\x00\x00\x00\x02\x00\x00\x00\x10", 8);        // height 2, width 16
+    psd += QByteArray("\x00\x01\x00\x00", 4);                           // depth 1, bitmap mode
+    psd += QByteArray(12, 0);                                            // three empty sections
+    psd += QByteArray("\x00\x00", 2);                                    // raw
+    psd += QByteArray("\xFF\x00\x0F\xF0", 4);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    const QImage image = LoadPicture(WriteTemp(dir, QStringLiteral("bits.psd"), psd), &error);
+    ASSERT_FALSE(image.isNull()) << error.toStdString();
+    EXPECT_EQ(image.size(), QSize(16, 2));
+    const QRgb black = qRgb(0, 0, 0);
+    EXPECT_EQ(image.pixel(0, 0), black);
+    EXPECT_EQ(image.pixel(8, 0), kWhite);
+    EXPECT_EQ(image.pixel(0, 1), kWhite);
+    EXPECT_EQ(image.pixel(4, 1), black);
+    EXPECT_EQ(image.pixel(12, 1), kWhite);
+    // One byte short of the pixel data.
+    psd.chop(1);
+    EXPECT_TRUE(LoadPicture(WriteTemp(dir, QStringLiteral("short.psd"), psd), &error).isNull());
+    EXPECT_EQ(error, QStringLiteral("short.psd: truncated Photoshop picture (image data)"));
+}
+
 // Every reader survives damaged input: a fixed series of byte changes and cuts of every
 // fixture either decodes or fails with a reason, and never reads or writes out of bounds
 // (run under the address sanitizer in CI).
