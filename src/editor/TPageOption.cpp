@@ -23,6 +23,12 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QStyleOptionTab>
+#include <QStylePainter>
+#include <QTabBar>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -85,6 +91,150 @@ QFont QFontFromCaptionFont(const TCaptionFont& caption) {
 
 }  // namespace
 
+// The tabs of OptionPageControl in as many rows as the page's width needs, drawn with the
+// style's own tab shapes; every row is stretched to the full width. Seven captions are
+// wider than a page, and a single row would hide some of them behind scroll arrows.
+class TTabRows : public QWidget {
+public:
+    explicit TTabRows(QTabWidget* tabs) : QWidget(tabs->parentWidget()), tabs_(tabs) {
+        tabs_->tabBar()->hide();
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        connect(tabs_, &QTabWidget::currentChanged, this, [this] { Relayout(); });
+    }
+
+    // Call after tabs were shown or hidden.
+    void Relayout() {
+        rects_ = Layout(width());
+        updateGeometry();
+        update();
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override {
+        const std::vector<std::pair<int, QRect>> rects = Layout(width);
+        int bottom = 0;
+        for (const auto& entry : rects)
+            bottom = std::max(bottom, entry.second.bottom() + 1);
+        return bottom;
+    }
+    QSize sizeHint() const override { return {200, heightForWidth(width() > 0 ? width() : 545)}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The tab (index of OptionPageControl) under a point, -1 for none.
+    int TabAt(const QPoint& pos) const {
+        for (const auto& entry : rects_)
+            if (entry.second.contains(pos))
+                return entry.first;
+        return -1;
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { rects_ = Layout(width()); }
+
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        const int current = tabs_->currentIndex();
+        for (const auto& [index, rect] : rects_) {
+            QStyleOptionTab option = TabOption(index);
+            option.rect = rect;
+            if (index == current)
+                option.state |= QStyle::State_Selected;
+            painter.drawControl(QStyle::CE_TabBarTab, option);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        const int index = TabAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && index >= 0)
+            tabs_->setCurrentIndex(index);
+    }
+
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip) {
+            const int index = TabAt(static_cast<QHelpEvent*>(event)->pos());
+            if (index >= 0)
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tabs_->tabText(index), this);
+            return true;
+        }
+        return QWidget::event(event);
+    }
+
+private:
+    QStyleOptionTab TabOption(int index) const {
+        QStyleOptionTab option;
+        option.initFrom(this);
+        option.shape = QTabBar::RoundedNorth;
+        option.text = tabs_->tabText(index);
+        option.position = QStyleOptionTab::Middle;
+        return option;
+    }
+
+    QSize TabSize(int index) const {
+        const QStyleOptionTab option = TabOption(index);
+        const QFontMetrics metrics = fontMetrics();
+        const int hspace = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
+        const int vspace = style()->pixelMetric(QStyle::PM_TabBarTabVSpace, &option, this);
+        const QSize contents(metrics.horizontalAdvance(option.text) + hspace, metrics.height() + vspace);
+        return style()->sizeFromContents(QStyle::CT_TabBarTab, &option, contents, this);
+    }
+
+    // Rows filled in order; each row stretched to width.
+    std::vector<std::pair<int, QRect>> Layout(int width) const {
+        std::vector<std::vector<std::pair<int, QSize>>> rows(1);
+        int used = 0;
+        for (int i = 0; i < tabs_->count(); ++i) {
+            if (!tabs_->isTabVisible(i))
+                continue;
+            const QSize size = TabSize(i);
+            if (!rows.back().empty() && used + size.width() > width) {
+                rows.emplace_back();
+                used = 0;
+            }
+            rows.back().emplace_back(i, size);
+            used += size.width();
+        }
+        // As on a multi-line tab control, the row of the current tab sits next to the page.
+        const int current = tabs_->currentIndex();
+        for (size_t r = 0; r + 1 < rows.size(); ++r) {
+            const bool holdsCurrent = std::any_of(rows[r].begin(), rows[r].end(),
+                                                  [current](const auto& entry) { return entry.first == current; });
+            if (holdsCurrent) {
+                std::rotate(rows.begin() + static_cast<std::ptrdiff_t>(r),
+                            rows.begin() + static_cast<std::ptrdiff_t>(r) + 1, rows.end());
+                break;
+            }
+        }
+        std::vector<std::pair<int, QRect>> rects;
+        int y = 0;
+        for (const auto& row : rows) {
+            if (row.empty())
+                continue;
+            int natural = 0;
+            int height = 0;
+            for (const auto& [index, size] : row) {
+                natural += size.width();
+                height = std::max(height, size.height());
+            }
+            // The last row keeps its natural widths unless it is the only one.
+            const bool stretch = rows.size() > 1 && natural < width;
+            int extra = stretch ? width - natural : 0;
+            int x = 0;
+            for (size_t k = 0; k < row.size(); ++k) {
+                const int share = stretch ? extra / static_cast<int>(row.size() - k) : 0;
+                extra -= share;
+                const int w = row[k].second.width() + share;
+                rects.emplace_back(row[k].first, QRect(x, y, w, height));
+                x += w;
+            }
+            y += height;
+        }
+        return rects;
+    }
+
+    QTabWidget* tabs_;
+    std::vector<std::pair<int, QRect>> rects_;
+};
+
 TPageOption::TPageOption(QWidget* parent) : QWidget(parent) {
     Q_INIT_RESOURCE(effects);
 
@@ -108,11 +258,13 @@ TPageOption::TPageOption(QWidget* parent) : QWidget(parent) {
     OptionPageControl->addTab(BuildMusicTab(), QStringLiteral("Background music"));
     OptionPageControl->addTab(BuildBackgroundTab(), QStringLiteral("Screen background"));
     OptionPageControl->addTab(BuildEffectsTab(), QStringLiteral("Image effects"));
-    OptionPageControl->setUsesScrollButtons(true);
+    tabRows_ = new TTabRows(OptionPageControl);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(OptionPageControl);
+    layout->setSpacing(0);
+    layout->addWidget(tabRows_);
+    layout->addWidget(OptionPageControl, 1);
 
     SetCaptionFont(TCaptionFont{});
 
@@ -313,6 +465,7 @@ QWidget* TPageOption::BuildBackgroundTab() {
     choices->setRowMinimumHeight(2, 6);
     choices->addWidget(rbtnGradient, 3, 0, 1, 2);
     auto* gradientRow = new QHBoxLayout;
+    gradientRow->setSpacing(8);
     gradientRow->addWidget(pkBackgroundBeginColor);
     gradientRow->addWidget(pkBackgroundEndColor);
     gradientRow->addWidget(cbBackgroundGradientDirection);
@@ -321,6 +474,7 @@ QWidget* TPageOption::BuildBackgroundTab() {
     choices->setRowMinimumHeight(5, 6);
     choices->addWidget(rbtnImage, 6, 0, 1, 2);
     auto* imageRow = new QHBoxLayout;
+    imageRow->setSpacing(8);
     imageRow->addWidget(sbtnBackgroundLoadImage);
     imageRow->addWidget(cbBackgroundImageFillType);
     imageRow->addStretch(1);
@@ -542,6 +696,7 @@ void TPageOption::UpdateOptionTabs(bool hasImage, bool hasMovie, bool hasFlash, 
     OptionPageControl->setTabVisible(TabMusic, musicCount > 0);
     OptionPageControl->setTabVisible(TabBackground, true);
     OptionPageControl->setTabVisible(TabEffects, hasImage);
+    tabRows_->Relayout();
 }
 
 // ---- Effects ----

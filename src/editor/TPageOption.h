@@ -33,6 +33,7 @@ class TPaintBox;
 class TPicShow;
 class TPicShowView;
 class TRadioGroup;
+class TTabRows;
 
 // Folder the background picture dialog opened last; empty at start-up, never saved.
 extern QString LastBackgroundFolder;
@@ -188,6 +189,7 @@ private:
     QChar nextPicture_ = QLatin1Char('B');
     bool effectTreeChangeAttached_ = true;
     QString lastDrawError_;
+    TTabRows* tabRows_ = nullptr;
     std::unique_ptr<TBackground> background_;
     std::unique_ptr<TPicShow> picShow_;
 };

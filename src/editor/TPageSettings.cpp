@@ -58,10 +58,10 @@ QLabel* WrappedLabel(const QString& text, QWidget* parent) {
 
 QLabel* PictureBox(int width, int height, QWidget* parent) {
     auto* box = new QLabel(parent);
-    box->setFixedSize(width + 2, height + 2);
-    box->setFrameShape(QFrame::Box);
+    box->setFrameShape(QFrame::Panel);
     box->setFrameShadow(QFrame::Sunken);
     box->setLineWidth(1);
+    box->setFixedSize(width + 2 * box->frameWidth(), height + 2 * box->frameWidth());
     box->setScaledContents(true);
     box->setAlignment(Qt::AlignCenter);
     return box;
