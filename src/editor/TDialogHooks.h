@@ -16,6 +16,8 @@ struct TDialogHooks {
     std::function<QString(const QString& caption, const QString& proposed, const QString& filter)> SaveFileName;
     // Standard error box for an unexpected failure of a command.
     std::function<void(const QString& text)> ErrorBox;
+    // Opens an address the user asked for (already checked to be http or https).
+    std::function<bool(const QString& address)> OpenUrl;
 };
 
 TDialogHooks& DialogHooks();

@@ -10,6 +10,7 @@
 #include "editor/TPagePublisher.h"
 #include "editor/TPageSettings.h"
 #include "editor/TWebAddress.h"
+#include "media/TBackground.h"
 #include "model/TFileList.h"
 #include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
@@ -458,7 +459,7 @@ void TFormMain::InitializeView()
     PageOption->OptionPageControl->setCurrentIndex(0);
     PageSettings->SettingPageControl->setCurrentIndex(0);
     setWindowTitle(QStringLiteral("Tavolin 2.01"));
-    PageOption->SelectBackgroundChoice(CurrentProject ? CurrentProject->BackgroundKind : 0);
+    PageOption->SelectBackgroundChoice(PageOption->Background->Mode());
     const QString banner = CurrentProject ? CurrentProject->BannerFileName : QString();
     PageSettings->EditBannerFileName->setText(banner.isEmpty() ? ProgramFile(QStringLiteral("Images/banner.jpg")) : banner);
     const QString preview = CurrentProject ? CurrentProject->StaticName : QString();
@@ -631,8 +632,13 @@ void TFormMain::SpeedButton5Click()
 bool TFormMain::OpenUserWebAddress(const QString& text)
 {
     QString reason;
-    if (OpenAddressWithScheme(text, &reason))
-        return true;
+    const std::optional<QString> address = WebAddressWithScheme(text, &reason);
+    if (address) {
+        const bool opened = DialogHooks().OpenUrl ? DialogHooks().OpenUrl(*address) : OpenWebPage(*address);
+        if (opened)
+            return true;
+        reason = QStringLiteral("The web page %1 could not be opened.").arg(*address);
+    }
     if (!reason.isEmpty())
         ShowMessageBox(reason, QStringLiteral("Tavolin"), MB_OK | MB_ICONINFORMATION);
     return false;

@@ -32,7 +32,7 @@ TPagePublisher::TPagePublisher(QWidget* parent) : QWidget(parent)
     EditWebSite->setObjectName(QStringLiteral("EditWebSite"));
     SpeedButton5 = new QPushButton(QStringLiteral("Go"), box);
     SpeedButton5->setObjectName(QStringLiteral("SpeedButton5"));
-    SpeedButton5->setFixedWidth(40);
+    SpeedButton5->setMinimumWidth(52);
     EditEMail = new QLineEdit(box);
     EditEMail->setObjectName(QStringLiteral("EditEMail"));
     EditAuthorName = new QLineEdit(box);
