@@ -235,7 +235,7 @@ int RunBuild(const QStringList& args)
 
 const TCliRegistrar registrar({
     "build",
-    "build PROJECT --exe | --installer [--install-settings FILE.json] | --screensaver  [--output DIR]",
+    "build PROJECT --exe | --installer [--install-settings FILE.json] | --screensaver [--output DIR]",
     RunBuild,
 });
 

@@ -101,8 +101,12 @@ int main(int argc, char** argv)
     auto* title = new QLabel(p.Title.toHtmlEscaped().prepend(QStringLiteral("<b>")).append(QStringLiteral("</b>")));
     title->setTextFormat(Qt::RichText);
     layout->addWidget(title);
-    layout->addWidget(new QLabel(QStringLiteral("%1 media items, %2 music items (%3)")
-                                     .arg(p.MediaList().Count()).arg(p.MusicList().Count()).arg(PlayerFormName(inputs.Form))));
+    auto count = [](qint32 n, const char* what) {
+        return QStringLiteral("%1 %2 item%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? QString() : QStringLiteral("s"));
+    };
+    layout->addWidget(new QLabel(QStringLiteral("%1, %2 (%3)")
+                                     .arg(count(p.MediaList().Count(), "media"), count(p.MusicList().Count(), "music"),
+                                          PlayerFormName(inputs.Form))));
     layout->addWidget(new QLabel(mode == QLatin1String("v")
                                      ? QStringLiteral("Settings dialog: not available in this version of the player.")
                                      : QStringLiteral("Playing is not available in this version of the player.")));
