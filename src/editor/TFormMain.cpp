@@ -84,8 +84,15 @@ protected:
 
 }  // namespace
 
+static void InitEditorResources()
+{
+    // The pictures are compiled into a static library: make sure the linker keeps them.
+    Q_INIT_RESOURCE(editor);
+}
+
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
 {
+    InitEditorResources();
     setObjectName(QStringLiteral("FormMain"));
     setWindowTitle(QStringLiteral("Tavolin 2.01"));
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
@@ -345,6 +352,12 @@ void TFormMain::CreatePages()
         button->setMenu(menu);
         button->setPopupMode(QToolButton::MenuButtonPopup);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        // Room for the caption beside the menu arrow.
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(action->text()) + 34);
+        button->setStyleSheet(QStringLiteral(
+            "QToolButton::menu-button { border: none; background: transparent; width: 14px; }"
+            "QToolButton::menu-arrow { image: url(:/editor/arrow-down.png); }"
+            "QToolButton::menu-arrow:disabled { image: url(:/editor/arrow-down-disabled.png); }"));
         bar->addWidget(button);
     };
     auto* addMenu = new QMenu(this);

@@ -5,10 +5,16 @@
 #include <QPainter>
 #include <QScreen>
 
-TFormSplash::TFormSplash(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      picture_(QStringLiteral(":/editor/splash.png"))
+static void InitSplashResources()
 {
+    Q_INIT_RESOURCE(editor);
+}
+
+TFormSplash::TFormSplash(QWidget* parent)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    InitSplashResources();
+    picture_ = QPixmap(QStringLiteral(":/editor/splash.png"));
     setObjectName(QStringLiteral("FormSplash"));
     setFixedSize(PictureWidth, PictureHeight);
 }
