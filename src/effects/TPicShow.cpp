@@ -40,9 +40,9 @@ void TPicShow::Execute()
     const QImage target = m_picture.convertToFormat(QImage::Format_RGB32);
     QImage start;
     if (m_current.isNull())
-        start = PlacePicture(QImage(), target.size(), TPlacement::Centre);
+        start = PlacePicture(QImage(), target.size(), TPlacement::Centre, m_background);
     else if (m_current.size() != target.size())
-        start = PlacePicture(m_current, target.size(), TPlacement::Centre);
+        start = PlacePicture(m_current, target.size(), TPlacement::Centre, m_background);
     else
         start = m_current.convertToFormat(QImage::Format_RGB32);
 

@@ -27,6 +27,9 @@ public:
     int Steps() const { return m_steps; }
     // Steps of one transition, at least 1.
     void SetSteps(int steps);
+    // Colour shown before the first picture (and around pictures of another size).
+    QRgb BackgroundColor() const { return m_background; }
+    void SetBackgroundColor(QRgb color) { m_background = color; }
     quint32 Seed() const { return m_seed; }
     void SetSeed(quint32 seed) { m_seed = seed; }
 
@@ -54,6 +57,7 @@ private:
     quint16 m_delay_ms = 40;
     int m_steps = 0;
     quint32 m_seed = 1;
+    QRgb m_background = 0xFF000000u;
     QImage m_picture;
     QImage m_current;
     bool m_busy = false;

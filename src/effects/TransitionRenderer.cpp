@@ -374,8 +374,8 @@ TSpan SectorSpan(const TCanvas& c, int y, double px, double py, double a0, doubl
     limit(std::cos(a0 + sweep), std::sin(a0 + sweep), -1.0);
     if (lo > hi)
         return {0, 0};
-    const double from = std::ceil(std::max(lo + px - 0.5, -1.0));
-    const double to = std::floor(std::min(hi + px - 0.5, static_cast<double>(c.W))) + 1.0;
+    const double from = std::ceil(std::clamp(lo + px - 0.5, -1.0, c.W + 1.0));
+    const double to = std::floor(std::clamp(hi + px - 0.5, -2.0, static_cast<double>(c.W))) + 1.0;
     return {static_cast<int>(from), static_cast<int>(to)};
 }
 

@@ -74,12 +74,14 @@ TEST_F(PicShow, PlaysEveryStepAndEndsOnThePicture)
     QSignalSpy frames(&show, &TPicShow::FrameReady);
     QSignalSpy finished(&show, &TPicShow::Finished);
 
-    // The first run starts from black and ends on A.
+    // The first run starts from the background colour and ends on A.
+    show.SetBackgroundColor(qRgb(10, 20, 30));
     show.SetPicture(a);
     show.Execute();
     EXPECT_TRUE(show.Busy());
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(frames.count(), 6);
+    EXPECT_EQ(frames.at(0).at(0).value<QImage>().pixel(0, 0), qRgb(10, 20, 30));
     EXPECT_FALSE(show.Busy());
     EXPECT_TRUE(SamePixels(show.CurrentFrame(), a));
 
