@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QToolButton>
 #include <QWidgetAction>
 
@@ -48,7 +50,7 @@ TColorPickerButton::TColorPickerButton(QWidget* parent) : QToolButton(parent), m
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setIconSize(QSize(36, 14));
+    setIconSize(QSize(46, 14));
     setMenu(menu_);
     ColorDialog = [](const QColor& initial, QWidget* owner) -> std::optional<QColor> {
         const QColor chosen = QColorDialog::getColor(initial, owner);
@@ -94,12 +96,25 @@ void TColorPickerButton::BuildPalette() {
 }
 
 void TColorPickerButton::UpdateSwatch() {
-    QPixmap swatch(iconSize());
-    swatch.fill(ToQColor(selection_));
-    QPainter frame(&swatch);
-    frame.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    frame.drawRect(0, 0, swatch.width() - 1, swatch.height() - 1);
-    frame.end();
+    // The colour, framed, and a small arrow that says a palette drops down.
+    const QSize size = iconSize();
+    const int arrowWidth = 9;
+    const QRect colorRect(0, 0, size.width() - arrowWidth - 3, size.height());
+    QPixmap swatch(size);
+    swatch.fill(Qt::transparent);
+    QPainter painter(&swatch);
+    const QColor text = palette().color(QPalette::Active, QPalette::WindowText);
+    painter.fillRect(colorRect, ToQColor(selection_));
+    painter.setPen(text);
+    painter.drawRect(colorRect.adjusted(0, 0, -1, -1));
+    const int left = size.width() - arrowWidth;
+    const int top = size.height() / 2 - 2;
+    const QPoint arrow[3] = {{left, top}, {left + arrowWidth - 1, top}, {left + (arrowWidth - 1) / 2, top + 4}};
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(text);
+    painter.setPen(Qt::NoPen);
+    painter.drawPolygon(arrow, 3);
+    painter.end();
     setIcon(QIcon(swatch));
 }
 
@@ -122,4 +137,12 @@ void TColorPickerButton::ChooseCustomColor() {
     const std::optional<QColor> chosen = ColorDialog(ToQColor(selection_), this);
     if (chosen && chosen->isValid())
         ChooseColor(FromQColor(*chosen));
+}
+
+void TColorPickerButton::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionToolButton option;
+    initStyleOption(&option);
+    option.features &= ~QStyleOptionToolButton::HasMenu;
+    painter.drawComplexControl(QStyle::CC_ToolButton, option);
 }

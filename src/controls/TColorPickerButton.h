@@ -42,6 +42,10 @@ public:
 signals:
     void Changed(int bgr);
 
+protected:
+    // Draws the button without the style's menu mark: the swatch carries its own arrow.
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     void BuildPalette();
     void UpdateSwatch();

@@ -8,6 +8,8 @@
 #include "editor/TPageOption.h"
 #include "editor/TPageSettings.h"
 #include "effects/TPicShow.h"
+#include "controls/TColorPickerButton.h"
+#include "model/TScreenSaverFile.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
 
@@ -114,18 +117,40 @@ TEST(PagesLayout, EveryOptionTabFitsThePage) {
     page.resize(PageSize);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    // Filled in as a user would leave it: a gradient background and some effects chosen.
+    page.SelectBackgroundChoice(1);
+    page.pkBackgroundBeginColor->ChooseColor(0x00C0FF);
+    page.pkBackgroundEndColor->ChooseColor(0x800000);
+    TScreenSaverFile project;
+    const qint32 effects[] = {5, 6, 23, 22, 16};
+    project.SetEffects(effects, 5);
+    page.MatchEffects(project);
     page.EffectTree->topLevelItem(1)->setExpanded(true);
+    page.EffectTree->setCurrentItem(page.EffectTree->NodeAt(11));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.PicShow->Busy(); }, 10000));
     for (int i = 0; i < page.OptionPageControl->count(); ++i)
         CheckTab(page.OptionPageControl, i, QStringLiteral("option-%1").arg(i));
     page.PicShow->Stop();
 }
 
 TEST(PagesLayout, EverySettingsTabFitsThePage) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
     TPageSettings page;
     UseWindowFont(page);
     page.resize(PageSize);
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    // Pictures in both boxes, texts in the memos.
+    const QString banner = folder.filePath(QStringLiteral("banner.bmp"));
+    const QString preview = folder.filePath(QStringLiteral("preview.bmp"));
+    ASSERT_TRUE(TPageOption::SamplePicture(QLatin1Char('B')).scaled(440, 64).save(banner));
+    ASSERT_TRUE(TPageOption::SamplePicture(QLatin1Char('A')).scaled(153, 113).save(preview));
+    page.EditBannerFileName->setText(banner);
+    page.EditStaticName->setText(preview);
+    page.MemoNote->setPlainText(QStringLiteral("Sunsets and sailing boats.\nPress any key to return."));
+    page.EditPurchaseURL->setText(QStringLiteral("www.example.com/order"));
+    page.MemoSaleInformation->setPlainText(QStringLiteral("Register for $9.95 to remove the reminder."));
     for (int i = 0; i < page.SettingPageControl->count(); ++i)
         CheckTab(page.SettingPageControl, i, QStringLiteral("settings-%1").arg(i));
 }
