@@ -25,7 +25,8 @@ void ExitByJump(j_common_ptr info)
 
 void IgnoreMessage(j_common_ptr) {}
 
-bool CompressRows(const QImage& rgb, int quality, unsigned char** buffer, unsigned long* size)
+bool CompressRows(const QImage& rgb, J_COLOR_SPACE space, int components, int quality, unsigned char** buffer,
+                  unsigned long* size)
 {
     jpeg_compress_struct info {};
     TJpegErrorManager errors {};
@@ -40,8 +41,8 @@ bool CompressRows(const QImage& rgb, int quality, unsigned char** buffer, unsign
     jpeg_mem_dest(&info, buffer, size);
     info.image_width = static_cast<JDIMENSION>(rgb.width());
     info.image_height = static_cast<JDIMENSION>(rgb.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    info.input_components = components;
+    info.in_color_space = space;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
@@ -115,12 +116,24 @@ QByteArray EncodeJpeg(const QImage& picture, int quality)
 {
     if (picture.isNull())
         return QByteArray();
-    const QImage rgb = FlattenToRgb888(picture);
-    if (rgb.isNull())
+    // Opaque 32-bit pictures are handed over as they are: the encoder takes the red, green
+    // and blue bytes of each pixel and skips the fourth, which saves a conversion pass and
+    // gives the same JPEG data as 24-bit rows.
+    QImage rows;
+    J_COLOR_SPACE space = JCS_RGB;
+    int components = 3;
+    if (picture.format() == QImage::Format_RGB32 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        rows = picture;
+        space = JCS_EXT_BGRX;
+        components = 4;
+    } else {
+        rows = FlattenToRgb888(picture);
+    }
+    if (rows.isNull())
         return QByteArray();
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
-    const bool ok = CompressRows(rgb, quality, &buffer, &size);
+    const bool ok = CompressRows(rows, space, components, quality, &buffer, &size);
     QByteArray result;
     if (ok && buffer && size > 0)
         result = QByteArray(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
