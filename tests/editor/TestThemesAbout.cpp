@@ -1,10 +1,10 @@
 // The About window: its texts, the home page and support links and the OK button.
 
 #include "TestSupport.h"
+#include "TestThemesUrlCatcher.h"
 #include "editor/TFormAbout.h"
 #include "editor/TProductInfo.h"
 
-#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -13,27 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Takes the addresses the desktop would open, so no browser or mail program starts.
-class TUrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    TUrlCatcher()
-    {
-        for (const char* scheme : {"http", "https", "mailto", "file"})
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "Open");
-    }
-    ~TUrlCatcher() override
-    {
-        for (const char* scheme : {"http", "https", "mailto", "file"})
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-    }
-    QList<QUrl> Opened;
-
-public slots:
-    void Open(const QUrl& url) { Opened << url; }
-};
 
 class AboutTest : public ::testing::Test {
 protected:
@@ -100,5 +79,3 @@ TEST_F(AboutTest, RightClickOpensNothing)
 }
 
 } // namespace
-
-#include "TestThemesAbout.moc"

@@ -46,7 +46,7 @@ protected:
         QObject::connect(&timer, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<TdlgTipOfTheDay*>(QApplication::activeModalWidget());
             if (!dialog) {
-                ADD_FAILURE() << "no tip dialog is open";
+                timer.start(10);  // not open yet: look again
                 return;
             }
             ran = true;
