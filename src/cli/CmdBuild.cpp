@@ -91,7 +91,7 @@ private:
     }
     void Draw()
     {
-        if (!terminal_ || stage_.isEmpty())
+        if (!terminal_ || stage_.isEmpty() || maximum_ <= 0)
             return;
         constexpr int kWidth = 30;
         const int filled = maximum_ > 0 ? std::min(kWidth, position_ * kWidth / maximum_) : 0;
