@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -29,6 +30,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -451,6 +455,8 @@ void TFormMain::FormCreate(const QString& programFolder, const QStringList& argu
     UpdateSummary(false);
     if (terminateRequested_)
         return;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
     show();
     QCoreApplication::processEvents();
     ShowStartupTip();
@@ -622,7 +628,18 @@ void TFormMain::TavRadioButton1Click(TTavRadioButton* Sender)
 
 void TFormMain::ActionViewPropertyExecute()
 {
-    // The desktop's screen saver settings have no common entry point here: say so.
+    // The desktop's own screen saver settings, where one of the known programs is installed.
+    for (const char* program : {"xscreensaver-settings", "xscreensaver-demo", "mate-screensaver-preferences",
+                                "xfce4-screensaver-preferences", "cinnamon-settings"}) {
+        const QString path = QStandardPaths::findExecutable(QLatin1String(program));
+        if (path.isEmpty())
+            continue;
+        QStringList arguments;
+        if (QLatin1String(program) == QLatin1String("cinnamon-settings"))
+            arguments << QStringLiteral("screensaver");
+        if (QProcess::startDetached(path, arguments))
+            return;
+    }
     ShowMessageBox(QStringLiteral("No screen saver settings program was found on this desktop."), QStringLiteral("Tavolin"),
                    MB_OK | MB_ICONINFORMATION);
 }

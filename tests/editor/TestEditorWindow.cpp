@@ -285,3 +285,14 @@ TEST_F(EditorTest, ShowMessageBoxMapsFlagsAndReturnsButtonIds)
         EXPECT_EQ(seenButtons, c.Buttons);
     }
 }
+
+TEST_F(EditorTest, ScreenSaverPropertiesWithoutADesktopProgramSaysSo)
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", appDir.path().toUtf8());  // no settings program can be found
+    TFormMain& window = Start();
+    window.ActionViewProperty->trigger();
+    qputenv("PATH", path);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].Text, QStringLiteral("No screen saver settings program was found on this desktop."));
+}
