@@ -7,6 +7,7 @@
 #include "editor/TFormAbout.h"
 #include "editor/TFormMain.h"
 #include "editor/TdlgTipOfTheDay.h"
+#include "controls/TTavRadioButton.h"
 #include "model/TScreenSaverFile.h"
 #include "platform/theme/TThemeEngine.h"
 #include "system/UnitGlobe.h"
@@ -85,8 +86,12 @@ int main(int argc, char** argv)
     for (QAction* item : items) {
         item->trigger();
         QList<QImage> row;
+        form.TavRadioButton4->SetFocuse(false);
+        form.TavRadioButton1->SetFocuse(true);
         form.TavRadioButton1Click(form.TavRadioButton1);
         row << Grab(form);
+        form.TavRadioButton1->SetFocuse(false);
+        form.TavRadioButton4->SetFocuse(true);
         form.TavRadioButton1Click(form.TavRadioButton4);
         row << Grab(form);
         TFormAbout about;

@@ -74,6 +74,7 @@ QSlider:focus { border: 1px dashed @focus@; }
 QStatusBar { color: @windowText@; background: @toolBar@; border-top: 1px solid @border@; }
 QStatusBar QLabel { color: @windowText@; }
 QWizard, QDialog, QMainWindow { background: @window@; }
+TTavButton { color: @selectorText@; }
 )";
 
 // Marks and arrows drawn in the look's colours (see ThemeImages).
@@ -178,6 +179,11 @@ QString ThemeStyleSheet(const TThemeClass& theme)
         {QStringLiteral("tipBase"), Name(theme.ToolTipBase)},
         {QStringLiteral("tipText"), Name(theme.ToolTipText)},
     };
+    // The page-selector buttons stand on the main window's light artwork, whatever the look:
+    // their captions keep the look's text colour only where it reads on that artwork.
+    const QColor artwork(0xd9, 0xe3, 0xef);
+    fields.insert(QStringLiteral("selectorText"),
+                  Name(ContrastRatio(theme.WindowText, artwork) >= 4.5 ? theme.WindowText : QColor(0x1d, 0x24, 0x30)));
     // A menu with a gutter shows a band of its own colour behind the check marks.
     if (theme.MenuGutter != theme.MenuFill)
         fields.insert(QStringLiteral("menuFill"),
