@@ -177,6 +177,33 @@ TEST_F(BuildThreadsTest, WebItemsAddNothingAndUnreadableImagesAreLeftOut)
     EXPECT_EQ(QFileInfo(thread->PackageList.at(0)).size(), packed->MediaList().At(1).Size + packed->MediaList().At(2).Size);
 }
 
+TEST_F(BuildThreadsTest, UnreadableOrMissingPicturesAreNotReferenced)
+{
+    MakeSmallProject(1, 0);
+    // Folders pass the existence test but cannot be read as files.
+    const QString banner = box_.Media(QStringLiteral("banner.jpg"));
+    const QString background = box_.Media(QStringLiteral("back.bmp"));
+    QDir().mkpath(banner);
+    QDir().mkpath(background);
+    project_.BannerFileName = banner;
+    project_.UseBanner = true;
+    project_.StaticName = box_.Media(QStringLiteral("no-preview.jpg"));
+    project_.UseStatic = true;
+    project_.BackgroundKind = 2;
+    project_.BackgroundSolidColor = 0x00FF00;
+    project_.BackgroundImageFile = background;
+    TRecorder recorder;
+    auto thread = Package(recorder);
+    const auto packed = PackedProjectOf(*thread);
+    EXPECT_FALSE(packed->UseBanner);
+    EXPECT_EQ(packed->BannerOffset, -1);
+    EXPECT_EQ(packed->BannerSize, 0);
+    EXPECT_FALSE(packed->UseStatic);
+    EXPECT_EQ(packed->BackgroundKind, 0);
+    EXPECT_EQ(packed->BackgroundSolidColor, 0);
+    EXPECT_EQ(packed->MediaList().At(0).Offset, 0);  // nothing before the first item
+}
+
 TEST_F(BuildThreadsTest, MissingFilesStopVerificationWithTheirPath)
 {
     MakeSmallProject();
