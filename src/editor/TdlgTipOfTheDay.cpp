@@ -109,6 +109,9 @@ bool ShowTipOfTheDay(const QString& fileName, TTipShowMode mode)
         return false;
     auto dialog = std::make_unique<TdlgTipOfTheDay>();
     dialog->TipsFileName = fileName;
+    // At start-up the splash window (kept on top) is still on screen: the tip goes above it.
+    if (mode == TTipShowMode::AtStartup)
+        dialog->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     dialog->exec();
     return true;
 }

@@ -120,6 +120,7 @@ TEST_F(TipTest, FirstStartShowsTipZeroAndStoresTheNextIndex)
         EXPECT_TRUE(d.cbShow->isChecked());
         EXPECT_TRUE(d.btnPrevious->isEnabled());
         EXPECT_TRUE(d.btnNext->isEnabled());
+        EXPECT_TRUE(d.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "above the splash window";
     }));
     EXPECT_EQ(Stored("TipsIndex").toInt(), 1);
     EXPECT_EQ(Stored("ShowTips").toInt(), 1);
@@ -144,6 +145,7 @@ TEST_F(TipTest, UncheckedStopsTheStartupTipButTheMenuStillOpensIt)
     EXPECT_TRUE(Offer(file, TTipShowMode::Always, [](TdlgTipOfTheDay& d) {
         EXPECT_EQ(d.MemoTip->toPlainText(), QStringLiteral("Tip one."));
         EXPECT_FALSE(d.cbShow->isChecked());
+        EXPECT_FALSE(d.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     }));
     EXPECT_EQ(Stored("ShowTips").toInt(), 0);
     EXPECT_EQ(Stored("TipsIndex").toInt(), 2);
