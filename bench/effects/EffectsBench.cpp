@@ -33,6 +33,8 @@ void RenderEffect(benchmark::State& state, int effect, QSize size)
     const QImage a = Picture(size, 0);
     const QImage b = Picture(size, 1);
     QImage out(size, QImage::Format_RGB32);
+    out.fill(0u);  // first touch of the pages outside the timing
+    RenderTransition(effect, a, b, Steps / 2, Steps, 42, out);
     int step = 1;
     for (auto _ : state) {
         RenderTransition(effect, a, b, step, Steps, 42, out);
@@ -48,6 +50,7 @@ void CopyFrame(benchmark::State& state, QSize size)
     const QImage a = Picture(size, 0);
     QImage out(size, QImage::Format_RGB32);
     const std::size_t bytes = static_cast<std::size_t>(a.sizeInBytes());
+    std::memcpy(out.bits(), a.constBits(), bytes);  // first touch outside the timing
     for (auto _ : state) {
         std::memcpy(out.bits(), a.constBits(), bytes);
         benchmark::DoNotOptimize(out.constBits());

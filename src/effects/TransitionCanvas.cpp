@@ -122,8 +122,25 @@ void TCanvas::SelectRow(int y, const quint32* mask) const
     quint32* __restrict out = Row(y);
     const quint32* __restrict a = A.Row(y);
     const quint32* __restrict b = B.Row(y);
-    for (int x = 0; x < W; ++x)
-        out[x] = (a[x] & ~mask[x]) | (b[x] & mask[x]);
+    const quint32* __restrict m = mask;
+    const int n = W;  // a local count lets the loop be vectorised
+    for (int x = 0; x < n; ++x)
+        out[x] = (a[x] & ~m[x]) | (b[x] & m[x]);
+}
+
+void TCanvas::SelectRowBetween(int y, const int* from, const int* to, bool outside) const
+{
+    quint32* __restrict out = Row(y);
+    const quint32* __restrict a = A.Row(y);
+    const quint32* __restrict b = B.Row(y);
+    const int* __restrict lo = from;
+    const int* __restrict hi = to;
+    const quint32 flip = outside ? ~0u : 0u;
+    const int n = W;
+    for (int x = 0; x < n; ++x) {
+        const quint32 m = (0u - static_cast<quint32>((y >= lo[x]) & (y < hi[x]))) ^ flip;
+        out[x] = (a[x] & ~m) | (b[x] & m);
+    }
 }
 
 std::vector<int> WaveOffsets(int count, int amplitude, quint32 seed, quint32 salt)

@@ -61,6 +61,8 @@ public:
     void ComposeRow(int y, std::vector<TSpan>& spans) const;
     // Row y: B where mask[x] is all ones, A where it is 0 (a bitwise choice).
     void SelectRow(int y, const quint32* mask) const;
+    // Row y: B where from[x] <= y < to[x] (or, with outside, where it is not), A elsewhere.
+    void SelectRowBetween(int y, const int* from, const int* to, bool outside) const;
 };
 
 // Splits a 64-bit state into well-mixed 32-bit values (seeded random numbers).

@@ -561,15 +561,8 @@ void Wave(const TCanvas& c, TWave kind)
             }
             }
         }
-        const quint32 outside = kind == TWave::UpDownIn ? ~0u : 0u;
-        const int* l = lo.data();
-        const int* h = hi.data();
-        quint32* m = mask.data();
-        for (int y = 0; y < c.H; ++y) {
-            for (int x = 0; x < c.W; ++x)
-                m[x] = (0u - static_cast<quint32>((y >= l[x]) & (y < h[x]))) ^ outside;
-            c.SelectRow(y, m);
-        }
+        for (int y = 0; y < c.H; ++y)
+            c.SelectRowBetween(y, lo.data(), hi.data(), kind == TWave::UpDownIn);
         return;
     }
     case TWave::CrossOut:
@@ -793,70 +786,75 @@ void Dissolve(const TCanvas& c)
 void Swarm(const TCanvas& c, TDir d)
 {
     const int shift = CellShift(c);
-    const int cellSize = 1 << shift;
     const bool horizontal = Horizontal(d);
     const int len = horizontal ? c.W : c.H;
     const double band = len / 3.0;
-    // A cell is new once its distance from the entering edge plus a random lag is passed.
+    // A cell is new once its distance from the entering edge plus a random lag is passed:
+    // the pixels whose centres lie less than reach = front - lag from that edge.
     const double front = c.P * (len + band);
     const int cells = (c.W >> shift) + 1;
+    std::vector<int> depth(static_cast<std::size_t>(cells));
+    // New pixels of a row are those with first[x] <= (row or column) < last[x].
+    std::vector<int> first(static_cast<std::size_t>(c.W), 0);
+    std::vector<int> last(static_cast<std::size_t>(c.W), 0);
+    std::vector<int> columns(static_cast<std::size_t>(c.W));
+    for (int x = 0; x < c.W; ++x)
+        columns[static_cast<std::size_t>(x)] = x;
     std::vector<quint32> mask(static_cast<std::size_t>(c.W));
-    std::vector<double> reach(static_cast<std::size_t>(cells));
-    quint32* m = mask.data();
     for (int y = 0; y < c.H; ++y) {
         const int cy = y >> shift;
-        const bool newCellRow = y == 0 || cy != ((y - 1) >> shift);
-        if (newCellRow) {
-            for (int i = 0; i < cells; ++i)
-                reach[static_cast<std::size_t>(i)] = front - transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed ^ 0x5A5A5A5Au) / 4294967296.0 * band;
-        } else if (horizontal) {
-            // Across the direction of travel a cell row repeats its mask.
-            c.SelectRow(y, m);
-            continue;
-        }
-        const double rowDistance = d == TDir::Up ? c.H - y - 0.5 : y + 0.5;
-        for (int i = 0; i < cells; ++i) {
-            const int x0 = i << shift;
-            const int x1 = std::min(x0 + cellSize, c.W);
-            const double r = reach[static_cast<std::size_t>(i)];
-            if (!horizontal) {
-                const quint32 value = rowDistance < r ? ~0u : 0u;
-                for (int x = x0; x < x1; ++x)
-                    m[x] = value;
-            } else if (d == TDir::Left) {
-                // New where W - x - 0.5 < r.
-                const double from = c.W - 0.5 - r;
-                for (int x = x0; x < x1; ++x)
-                    m[x] = x > from ? ~0u : 0u;
-            } else {
-                // New where x + 0.5 < r.
-                const double to = r - 0.5;
-                for (int x = x0; x < x1; ++x)
-                    m[x] = x < to ? ~0u : 0u;
+        if (y == 0 || cy != ((y - 1) >> shift)) {
+            for (int i = 0; i < cells; ++i) {
+                const double lag = transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed ^ 0x5A5A5A5Au) / 4294967296.0 * band;
+                // Pixels 0 .. depth-1 from the edge have centres closer than the reach.
+                depth[static_cast<std::size_t>(i)] = static_cast<int>(std::clamp(front - lag, 0.0, len + 1.0) + 0.5);
+            }
+            for (int x = 0; x < c.W; ++x) {
+                const int k = depth[static_cast<std::size_t>(x >> shift)];
+                const auto i = static_cast<std::size_t>(x);
+                switch (d) {
+                case TDir::Left: first[i] = c.W - k, last[i] = c.W + 1; break;
+                case TDir::Right: first[i] = -1, last[i] = k; break;
+                case TDir::Up: first[i] = c.H - k, last[i] = c.H + 1; break;
+                case TDir::Down: first[i] = -1, last[i] = k; break;
+                }
+            }
+            if (horizontal) {
+                // The choice depends on the column only, so one mask serves the whole cell row.
+                const int* __restrict f = first.data();
+                const int* __restrict l = last.data();
+                const int* __restrict col = columns.data();
+                quint32* __restrict m = mask.data();
+                const int n = c.W;
+                for (int x = 0; x < n; ++x)
+                    m[x] = 0u - static_cast<quint32>((col[x] >= f[x]) & (col[x] < l[x]));
             }
         }
-        c.SelectRow(y, m);
+        if (horizontal)
+            c.SelectRow(y, mask.data());
+        else
+            c.SelectRowBetween(y, first.data(), last.data(), false);
     }
+}
+
+// out = (in * keep + white) / 256 per byte, in 16 bits: in * keep + white never passes 65280.
+[[gnu::noinline]] void FadeRowToWhite(const quint8* __restrict in, quint8* __restrict out, int n, quint16 keep, quint16 white)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = static_cast<quint8>(static_cast<quint16>(static_cast<quint16>(in[i] * keep) + white) >> 8);
 }
 
 // --- Flash: the old picture brightens to white, then the new one emerges from the white.
 void Flash(const TCanvas& c)
 {
     const bool first = c.P < 0.5;
-    const quint32 w = static_cast<quint32>(first ? Round(c.P * 2.0 * 256.0) : Round((1.0 - c.P) * 2.0 * 256.0));
-    const quint32 keep = 256 - w;
-    // Two channels per 32-bit word, 16 bits each: c * keep + 255 * w never passes 65280.
-    const quint32 white = 0x00FF00FFu * w;
-    for (int y = 0; y < c.H; ++y) {
-        const quint32* __restrict in = first ? c.A.Row(y) : c.B.Row(y);
-        quint32* __restrict out = c.Row(y);
-        for (int x = 0; x < c.W; ++x) {
-            const quint32 p = in[x];
-            const quint32 rb = ((p & 0x00FF00FFu) * keep + white) >> 8;
-            const quint32 ag = ((p >> 8) & 0x00FF00FFu) * keep + white;
-            out[x] = (rb & 0x00FF00FFu) | (ag & 0xFF00FF00u);
-        }
-    }
+    const int w = first ? Round(c.P * 2.0 * 256.0) : Round((1.0 - c.P) * 2.0 * 256.0);
+    const auto keep = static_cast<quint16>(256 - w);
+    const auto white = static_cast<quint16>(255 * w);
+    const int n = c.W * 4;
+    for (int y = 0; y < c.H; ++y)
+        FadeRowToWhite(reinterpret_cast<const quint8*>(first ? c.A.Row(y) : c.B.Row(y)), reinterpret_cast<quint8*>(c.Row(y)), n,
+                       keep, white);
 }
 
 void Render(const TCanvas& c, int effect)
