@@ -15,7 +15,7 @@
 namespace {
 
 // Two groups of three leaves: positions 0 (group), 1-3, 4 (group), 5-7.
-struct TreeFixture : ::testing::Test {
+struct PagesCheckTree : ::testing::Test {
     TCheckTreeView tree;
     void SetUp() override {
         for (int g = 0; g < 2; ++g) {
@@ -43,7 +43,7 @@ struct TreeFixture : ::testing::Test {
 
 }  // namespace
 
-TEST_F(TreeFixture, PositionsCountEveryNodeInAddingOrder) {
+TEST_F(PagesCheckTree, PositionsCountEveryNodeInAddingOrder) {
     ASSERT_EQ(tree.NodeCount(), 8);
     EXPECT_EQ(TCheckTreeView::ImageIndex(tree.NodeAt(0)), -1);
     EXPECT_EQ(TCheckTreeView::ImageIndex(tree.NodeAt(6)), 12);
@@ -53,7 +53,7 @@ TEST_F(TreeFixture, PositionsCountEveryNodeInAddingOrder) {
     EXPECT_EQ(tree.NodeAt(8), nullptr);
 }
 
-TEST_F(TreeFixture, ClickOnGroupBoxGivesItsChildrenTheNewStateThenReports) {
+TEST_F(PagesCheckTree, ClickOnGroupBoxGivesItsChildrenTheNewStateThenReports) {
     QSignalSpy asked(&tree, &TCheckTreeView::CheckChanging);
     QSignalSpy changed(&tree, &TCheckTreeView::CheckChanged);
     ClickBox(4);
@@ -67,14 +67,14 @@ TEST_F(TreeFixture, ClickOnGroupBoxGivesItsChildrenTheNewStateThenReports) {
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST_F(TreeFixture, ClickOnLeafBoxTogglesOnlyThatLeafAndKeepsTheSelection) {
+TEST_F(PagesCheckTree, ClickOnLeafBoxTogglesOnlyThatLeafAndKeepsTheSelection) {
     tree.setCurrentItem(tree.NodeAt(1));
     ClickBox(2);
     EXPECT_EQ(States(), (std::vector<bool>{false, false, true, false, false, false, false, false}));
     EXPECT_EQ(tree.currentItem(), tree.NodeAt(1));
 }
 
-TEST_F(TreeFixture, RefusedChangeLeavesEveryStateAndReportsNothing) {
+TEST_F(PagesCheckTree, RefusedChangeLeavesEveryStateAndReportsNothing) {
     tree.SetChecked(5, true);
     QObject::connect(&tree, &TCheckTreeView::CheckChanging, &tree, [](QTreeWidgetItem*, bool* can) { *can = false; });
     QSignalSpy changed(&tree, &TCheckTreeView::CheckChanged);
@@ -83,7 +83,7 @@ TEST_F(TreeFixture, RefusedChangeLeavesEveryStateAndReportsNothing) {
     EXPECT_EQ(changed.count(), 0);
 }
 
-TEST_F(TreeFixture, SettingByPositionNeverCascadesNorReports) {
+TEST_F(PagesCheckTree, SettingByPositionNeverCascadesNorReports) {
     QSignalSpy asked(&tree, &TCheckTreeView::CheckChanging);
     QSignalSpy changed(&tree, &TCheckTreeView::CheckChanged);
     tree.SetChecked(0, true);
@@ -92,7 +92,7 @@ TEST_F(TreeFixture, SettingByPositionNeverCascadesNorReports) {
     EXPECT_EQ(asked.count() + changed.count(), 0);
 }
 
-TEST_F(TreeFixture, ClickOnCaptionSelectsWithoutChecking) {
+TEST_F(PagesCheckTree, ClickOnCaptionSelectsWithoutChecking) {
     QSignalSpy clicked(&tree, &TCheckTreeView::Clicked);
     const QRect box = tree.CheckBoxRect(tree.NodeAt(6));
     const QPoint caption(box.right() + 12, box.center().y());
@@ -105,7 +105,7 @@ TEST_F(TreeFixture, ClickOnCaptionSelectsWithoutChecking) {
     EXPECT_EQ(clicked.at(0).at(0).toPoint(), caption);
 }
 
-TEST(ColorPickerButton, ChoiceFromPaletteReportsTheColourOnlyWhenItChanges) {
+TEST(PagesColorPicker, ChoiceFromPaletteReportsTheColourOnlyWhenItChanges) {
     TColorPickerButton picker;
     QSignalSpy changed(&picker, &TColorPickerButton::Changed);
     picker.SetSelectionColor(0x0000FF);
@@ -121,7 +121,7 @@ TEST(ColorPickerButton, ChoiceFromPaletteReportsTheColourOnlyWhenItChanges) {
     EXPECT_EQ(TColorPickerButton::FromQColor(QColor(0x56, 0x34, 0x12)), 0x123456);
 }
 
-TEST(ColorPickerButton, CustomEntryIsLastAndUsesTheColourDialog) {
+TEST(PagesColorPicker, CustomEntryIsLastAndUsesTheColourDialog) {
     TColorPickerButton picker;
     ASSERT_NE(picker.menu(), nullptr);
     const QList<QAction*> actions = picker.menu()->actions();
@@ -148,7 +148,7 @@ TEST(ColorPickerButton, CustomEntryIsLastAndUsesTheColourDialog) {
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST(RadioGroup, ItemIndexFollowsTheCheckedButtonAndMinusOneMeansNone) {
+TEST(PagesRadioGroup, ItemIndexFollowsTheCheckedButtonAndMinusOneMeansNone) {
     TRadioGroup group(QStringLiteral("Play order:"), {QStringLiteral("Repeat"), QStringLiteral("Random")}, 2);
     QSignalSpy changed(&group, &TRadioGroup::Changed);
     EXPECT_EQ(group.ItemIndex(), -1);
@@ -168,9 +168,9 @@ struct AddressCase {
     const char* opened;  // nullptr: refused
 };
 
-class WebAddress : public ::testing::TestWithParam<AddressCase> {};
+class PagesWebAddress : public ::testing::TestWithParam<AddressCase> {};
 
-TEST_P(WebAddress, OnlyHttpAndHttpsAreOpenedAndBareNamesGetHttp) {
+TEST_P(PagesWebAddress, OnlyHttpAndHttpsAreOpenedAndBareNamesGetHttp) {
     const AddressCase& c = GetParam();
     QString reason;
     const std::optional<QString> address = WebAddressWithScheme(QString::fromUtf8(c.text), &reason);
@@ -184,7 +184,7 @@ TEST_P(WebAddress, OnlyHttpAndHttpsAreOpenedAndBareNamesGetHttp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pages, WebAddress,
+    Pages, PagesWebAddress,
     ::testing::Values(AddressCase{"www.example.com", "http://www.example.com"},
                       AddressCase{"  example.com/order?id=3 ", "http://example.com/order?id=3"},
                       AddressCase{"http://example.com", "http://example.com"},

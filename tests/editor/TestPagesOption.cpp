@@ -41,7 +41,7 @@ void Store(TScreenSaverFile& project, const std::vector<int>& effects) {
     project.SetEffects(values.data(), static_cast<qint32>(values.size()));
 }
 
-struct OptionPage : ::testing::Test {
+struct PagesOption : ::testing::Test {
     TScreenSaverFile project;
     TPageOption page;
     std::unique_ptr<QSignalSpy> changed;
@@ -88,7 +88,7 @@ struct OptionPage : ::testing::Test {
 
 }  // namespace
 
-TEST_F(OptionPage, TreeHoldsEveryRowAtItsPositionWithEffectAndRow) {
+TEST_F(PagesOption, TreeHoldsEveryRowAtItsPositionWithEffectAndRow) {
     ASSERT_EQ(page.EffectTree->NodeCount(), 135);
     EXPECT_EQ(page.EffectTree->topLevelItemCount(), 12);
     for (int row = 0; row < 135; ++row) {
@@ -104,7 +104,7 @@ TEST_F(OptionPage, TreeHoldsEveryRowAtItsPositionWithEffectAndRow) {
     EXPECT_EQ(page.PicShow->Picture(), TPageOption::SamplePicture(QLatin1Char('A')));
 }
 
-TEST_F(OptionPage, SamplePicturesAreTwoDifferentPicturesOf160By120) {
+TEST_F(PagesOption, SamplePicturesAreTwoDifferentPicturesOf160By120) {
     const QImage a = TPageOption::SamplePicture(QLatin1Char('A'));
     const QImage b = TPageOption::SamplePicture(QLatin1Char('B'));
     ASSERT_FALSE(a.isNull());
@@ -114,7 +114,7 @@ TEST_F(OptionPage, SamplePicturesAreTwoDifferentPicturesOf160By120) {
     EXPECT_NE(a.convertToFormat(QImage::Format_RGB32), b.convertToFormat(QImage::Format_RGB32));
 }
 
-TEST_F(OptionPage, SelectAllThenCollectGivesEveryLeafInRowOrder) {
+TEST_F(PagesOption, SelectAllThenCollectGivesEveryLeafInRowOrder) {
     page.sbtnSelectAll->click();
     EXPECT_EQ(changed->count(), 1);
     page.CollectEffects(project);
@@ -134,7 +134,7 @@ TEST_F(OptionPage, SelectAllThenCollectGivesEveryLeafInRowOrder) {
     EXPECT_TRUE(StoredEffects(project).empty());
 }
 
-TEST_F(OptionPage, CheckedGroupsAloneStoreNothing) {
+TEST_F(PagesOption, CheckedGroupsAloneStoreNothing) {
     for (int row = 0; row < 135; ++row)
         if (EffectNodes[row].Effect == -1)
             page.EffectTree->SetChecked(row, true);
@@ -147,9 +147,9 @@ struct MatchCase {
     std::vector<int> checkedRows;
 };
 
-class OptionPageMatch : public OptionPage, public ::testing::WithParamInterface<MatchCase> {};
+class PagesOptionMatch : public PagesOption, public ::testing::WithParamInterface<MatchCase> {};
 
-TEST_P(OptionPageMatch, SingleForwardPassChecksLeavesAndTheirGroups) {
+TEST_P(PagesOptionMatch, SingleForwardPassChecksLeavesAndTheirGroups) {
     page.sbtnSelectAll->click();  // matching starts from a cleared tree
     changed->clear();
     Store(project, GetParam().stored);
@@ -159,7 +159,7 @@ TEST_P(OptionPageMatch, SingleForwardPassChecksLeavesAndTheirGroups) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pages, OptionPageMatch,
+    Pages, PagesOptionMatch,
     ::testing::Values(MatchCase{{5, 6}, {9, 10, 11}},              // "Left", "Right" and their group
                       MatchCase{{6, 5}, {9, 11}},                  // 5 stands before 6 in row order
                       MatchCase{{1, 2, 18}, {0, 1, 2, 3}},         // rows 1 to 3 and group 0
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{{127, 123, 126}, {126, 129, 130, 131, 134}},
                       MatchCase{{}, {}}));
 
-TEST_F(OptionPage, StoredListInRowOrderComesBackUnchanged) {
+TEST_F(PagesOption, StoredListInRowOrderComesBackUnchanged) {
     const std::vector<int> list = {2, 19, 4, 14, 31, 16, 84, 85, 99, 117, 118, 127, 126};
     Store(project, list);
     page.MatchEffects(project);
@@ -176,7 +176,7 @@ TEST_F(OptionPage, StoredListInRowOrderComesBackUnchanged) {
     EXPECT_EQ(StoredEffects(copy), list);
 }
 
-TEST_F(OptionPage, GroupCheckBoxClickChecksItsLeavesAndMarksModified) {
+TEST_F(PagesOption, GroupCheckBoxClickChecksItsLeavesAndMarksModified) {
     ClickBox(40);  // "Splash Show": rows 41 to 44
     EXPECT_EQ(CheckedPositions(), (std::vector<int>{40, 41, 42, 43, 44}));
     EXPECT_EQ(changed->count(), 1);
@@ -191,9 +191,9 @@ struct LeafClickCase {
     bool modified;   // whether the click marks the project modified
 };
 
-class OptionPageLeafClick : public OptionPage, public ::testing::WithParamInterface<LeafClickCase> {};
+class PagesOptionLeafClick : public PagesOption, public ::testing::WithParamInterface<LeafClickCase> {};
 
-TEST_P(OptionPageLeafClick, LeafClickMarksModifiedOnlyWhenItLeavesTheStoredState) {
+TEST_P(PagesOptionLeafClick, LeafClickMarksModifiedOnlyWhenItLeavesTheStoredState) {
     Store(project, GetParam().stored);
     page.MatchEffects(project);
     const bool before = page.EffectTree->Checked(GetParam().row);
@@ -202,13 +202,13 @@ TEST_P(OptionPageLeafClick, LeafClickMarksModifiedOnlyWhenItLeavesTheStoredState
     EXPECT_EQ(changed->count(), GetParam().modified ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, OptionPageLeafClick,
+INSTANTIATE_TEST_SUITE_P(Pages, PagesOptionLeafClick,
                          ::testing::Values(LeafClickCase{{5}, 10, true},   // stored and shown: unchecking differs
                                            LeafClickCase{{6, 5}, 10, false},  // stored but not shown: back to stored
                                            LeafClickCase{{}, 10, true},
                                            LeafClickCase{{6}, 11, true}));
 
-TEST_F(OptionPage, LeafClickedBackToStoredStateDoesNotMarkModified) {
+TEST_F(PagesOption, LeafClickedBackToStoredStateDoesNotMarkModified) {
     Store(project, {5});
     page.MatchEffects(project);
     ClickBox(10);  // away from the stored state
@@ -217,7 +217,7 @@ TEST_F(OptionPage, LeafClickedBackToStoredStateDoesNotMarkModified) {
     EXPECT_EQ(changed->count(), 1);
 }
 
-TEST_F(OptionPage, CaptionClickPreviewsTheSelectedLeafWhileCheckBoxClickDoesNot) {
+TEST_F(PagesOption, CaptionClickPreviewsTheSelectedLeafWhileCheckBoxClickDoesNot) {
     ClickCaption(11);  // "Regular Wiping" / "Right" (6)
     EXPECT_EQ(page.PicShow->Style(), 6);
     EXPECT_EQ(page.NextPicture(), QLatin1Char('A'));
@@ -234,7 +234,7 @@ TEST_F(OptionPage, CaptionClickPreviewsTheSelectedLeafWhileCheckBoxClickDoesNot)
     EXPECT_EQ(changed->count(), 1);  // only the check box click
 }
 
-TEST_F(OptionPage, GroupSelectionLeavesTheStyleAndDoesNotPreview) {
+TEST_F(PagesOption, GroupSelectionLeavesTheStyleAndDoesNotPreview) {
     ClickCaption(3);  // "Stretch Up" (18)
     ASSERT_EQ(page.PicShow->Style(), 18);
     const QChar next = page.NextPicture();
@@ -244,7 +244,7 @@ TEST_F(OptionPage, GroupSelectionLeavesTheStyleAndDoesNotPreview) {
     EXPECT_EQ(page.NextPicture(), next);
 }
 
-TEST_F(OptionPage, PreviewClickReplaysTheSelectedLeaf) {
+TEST_F(PagesOption, PreviewClickReplaysTheSelectedLeaf) {
     ClickCaption(2);  // "Stretch Right" (2)
     const QChar next = page.NextPicture();
     QTest::mouseClick(page.PicShowPreview, Qt::LeftButton, {}, QPoint(70, 50));
@@ -252,7 +252,7 @@ TEST_F(OptionPage, PreviewClickReplaysTheSelectedLeaf) {
     EXPECT_EQ(page.PicShow->Style(), 2);
 }
 
-TEST_F(OptionPage, EffectDelayGoesToThePreviewAndMarksModified) {
+TEST_F(PagesOption, EffectDelayGoesToThePreviewAndMarksModified) {
     page.spinEffectDelay->setValue(1000);
     EXPECT_EQ(page.PicShow->Delay(), 1000);
     EXPECT_EQ(changed->count(), 1);
@@ -266,9 +266,9 @@ struct IntervalCase {
     const char* music;
 };
 
-class OptionPageInterval : public OptionPage, public ::testing::WithParamInterface<IntervalCase> {};
+class PagesOptionInterval : public PagesOption, public ::testing::WithParamInterface<IntervalCase> {};
 
-TEST_P(OptionPageInterval, LabelsAreRewrittenFromTheTrackBars) {
+TEST_P(PagesOptionInterval, LabelsAreRewrittenFromTheTrackBars) {
     page.spinImageInterval->setValue(GetParam().position);
     page.spinMusicInterval->setValue(GetParam().position);
     EXPECT_EQ(page.Label8->text(), QString::fromLatin1(GetParam().image));
@@ -276,7 +276,7 @@ TEST_P(OptionPageInterval, LabelsAreRewrittenFromTheTrackBars) {
     EXPECT_EQ(changed->count(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, OptionPageInterval,
+INSTANTIATE_TEST_SUITE_P(Pages, PagesOptionInterval,
                          ::testing::Values(IntervalCase{12, "Display interval time (12 sec.):",
                                                         "Play interval time (12 sec.):"},
                                            IntervalCase{1, "Display interval time (1 sec.):",
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, OptionPageInterval,
                                            IntervalCase{60, "Display interval time (60 sec.):",
                                                         "Play interval time (60 sec.):"}));
 
-TEST_F(OptionPage, InitialValuesOfTheOptionControls) {
+TEST_F(PagesOption, InitialValuesOfTheOptionControls) {
     EXPECT_EQ(page.Label8->text(), QStringLiteral("Display interval time (5 sec.):"));
     EXPECT_EQ(page.spinImageInterval->value(), 5);
     EXPECT_EQ(page.spinMusicInterval->value(), 5);
@@ -303,7 +303,7 @@ TEST_F(OptionPage, InitialValuesOfTheOptionControls) {
     EXPECT_EQ(page.spinEffectDelay->value(), 40);
 }
 
-TEST_F(OptionPage, MusicPlayOrderIsEnabledOnlyWithoutOneRandomMusic) {
+TEST_F(PagesOption, MusicPlayOrderIsEnabledOnlyWithoutOneRandomMusic) {
     page.OptionPageControl->setCurrentIndex(TPageOption::TabMusic);
     EXPECT_TRUE(page.cbMusicPlayOrder->isEnabled());
     page.chMusicRandomOne->click();
@@ -318,9 +318,9 @@ struct ChoiceCase {
     std::vector<bool> enabled;  // solid picker, begin, end, direction, load image, fill type
 };
 
-class OptionPageBackgroundChoice : public OptionPage, public ::testing::WithParamInterface<ChoiceCase> {};
+class PagesOptionBackgroundChoice : public PagesOption, public ::testing::WithParamInterface<ChoiceCase> {};
 
-TEST_P(OptionPageBackgroundChoice, RadioButtonEnablesItsControlsAndSetsTheMode) {
+TEST_P(PagesOptionBackgroundChoice, RadioButtonEnablesItsControlsAndSetsTheMode) {
     QRadioButton* buttons[] = {page.rbtnSolidColor, page.rbtnGradient, page.rbtnImage};
     page.OptionPageControl->setCurrentIndex(TPageOption::TabBackground);
     if (GetParam().kind == 0)
@@ -337,12 +337,12 @@ TEST_P(OptionPageBackgroundChoice, RadioButtonEnablesItsControlsAndSetsTheMode) 
     EXPECT_EQ(changed->count(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, OptionPageBackgroundChoice,
+INSTANTIATE_TEST_SUITE_P(Pages, PagesOptionBackgroundChoice,
                          ::testing::Values(ChoiceCase{0, {true, false, false, false, false, false}},
                                            ChoiceCase{1, {false, true, true, true, false, false}},
                                            ChoiceCase{2, {false, false, false, false, true, true}}));
 
-TEST_F(OptionPage, SelectBackgroundChoiceChecksTheButtonAndIgnoresUnknownKinds) {
+TEST_F(PagesOption, SelectBackgroundChoiceChecksTheButtonAndIgnoresUnknownKinds) {
     page.SelectBackgroundChoice(2);
     EXPECT_TRUE(page.rbtnImage->isChecked());
     EXPECT_EQ(page.Background->Mode(), 2);
@@ -352,7 +352,7 @@ TEST_F(OptionPage, SelectBackgroundChoiceChecksTheButtonAndIgnoresUnknownKinds) 
     EXPECT_EQ(page.Background->Mode(), 2);
 }
 
-TEST_F(OptionPage, ColourPickerChangeRedrawsTheBackgroundPreview) {
+TEST_F(PagesOption, ColourPickerChangeRedrawsTheBackgroundPreview) {
     page.SelectBackgroundChoice(0);
     page.OptionPageControl->setCurrentIndex(TPageOption::TabBackground);
     changed->clear();
@@ -374,7 +374,7 @@ TEST_F(OptionPage, ColourPickerChangeRedrawsTheBackgroundPreview) {
     EXPECT_EQ(canvas.pixel(0, 0), canvas.pixel(150, 0));  // one colour per row
 }
 
-TEST_F(OptionPage, FillTypeAndDirectionListsIgnoreNoItem) {
+TEST_F(PagesOption, FillTypeAndDirectionListsIgnoreNoItem) {
     page.cbBackgroundImageFillType->setCurrentIndex(1);
     EXPECT_EQ(page.Background->FillType(), 1);
     changed->clear();
@@ -384,7 +384,7 @@ TEST_F(OptionPage, FillTypeAndDirectionListsIgnoreNoItem) {
     EXPECT_EQ(changed->count(), 0);
 }
 
-TEST_F(OptionPage, BackgroundImageDialogStartsAtTheCurrentFileAndRemembersTheFolder) {
+TEST_F(PagesOption, BackgroundImageDialogStartsAtTheCurrentFileAndRemembersTheFolder) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString first = folder.filePath(QStringLiteral("first.png"));
@@ -413,7 +413,7 @@ TEST_F(OptionPage, BackgroundImageDialogStartsAtTheCurrentFileAndRemembersTheFol
     EXPECT_EQ(changed->count(), 1);
 }
 
-TEST_F(OptionPage, UndecodableBackgroundPictureIsReportedOnce) {
+TEST_F(PagesOption, UndecodableBackgroundPictureIsReportedOnce) {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString broken = folder.filePath(QStringLiteral("broken.jpg"));
@@ -431,7 +431,7 @@ TEST_F(OptionPage, UndecodableBackgroundPictureIsReportedOnce) {
     EXPECT_EQ(page.pboxPreview->Canvas().pixel(10, 10), qRgb(0, 0, 0));
 }
 
-TEST_F(OptionPage, CaptionFontDialogKeepsSizeInRangeAndTheUnchosenParts) {
+TEST_F(PagesOption, CaptionFontDialogKeepsSizeInRangeAndTheUnchosenParts) {
     TCaptionFont stored;
     stored.Name = QStringLiteral("DejaVu Sans");
     stored.Size = 12;
@@ -469,7 +469,7 @@ TEST_F(OptionPage, CaptionFontDialogKeepsSizeInRangeAndTheUnchosenParts) {
     EXPECT_EQ(changed->count(), 1);
 }
 
-TEST_F(OptionPage, PlainControlsMarkModified) {
+TEST_F(PagesOption, PlainControlsMarkModified) {
     page.chDisableMouse->click();
     page.chImageTile->setChecked(true);
     page.cbMediaPlayOrder->SetItemIndex(1);
@@ -486,9 +486,9 @@ struct TabCase {
     std::vector<bool> visible;  // general, image, video, flash, music, background, effects
 };
 
-class OptionPageTabs : public OptionPage, public ::testing::WithParamInterface<TabCase> {};
+class PagesOptionTabs : public PagesOption, public ::testing::WithParamInterface<TabCase> {};
 
-TEST_P(OptionPageTabs, TabsFollowTheProjectLists) {
+TEST_P(PagesOptionTabs, TabsFollowTheProjectLists) {
     const TabCase& c = GetParam();
     page.UpdateOptionTabs(c.image, c.movie, c.flash, c.music);
     std::vector<bool> visible;
@@ -498,14 +498,14 @@ TEST_P(OptionPageTabs, TabsFollowTheProjectLists) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pages, OptionPageTabs,
+    Pages, PagesOptionTabs,
     ::testing::Values(TabCase{false, false, true, 0, {true, false, false, true, false, true, false}},  // Flash only
                       TabCase{false, true, false, 0, {true, false, true, false, false, true, false}},  // web movie
                       TabCase{true, false, false, 2, {true, true, false, false, true, true, true}},
                       TabCase{false, false, false, 0, {true, false, false, false, false, true, false}},
                       TabCase{true, true, true, 1, {true, true, true, true, true, true, true}}));
 
-TEST_F(OptionPage, TabCaptionsInOrder) {
+TEST_F(PagesOption, TabCaptionsInOrder) {
     const QStringList expected = {QStringLiteral("General control"), QStringLiteral("Image option"),
                                   QStringLiteral("Video clip"),      QStringLiteral("Flash animation"),
                                   QStringLiteral("Background music"), QStringLiteral("Screen background"),

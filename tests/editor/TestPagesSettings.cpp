@@ -18,7 +18,7 @@
 
 namespace {
 
-struct SettingsPage : ::testing::Test {
+struct PagesSettings : ::testing::Test {
     QTemporaryDir folder;
     TPageSettings page;
     std::unique_ptr<QSignalSpy> changed;
@@ -52,7 +52,7 @@ struct SettingsPage : ::testing::Test {
 
 }  // namespace
 
-TEST_F(SettingsPage, TabsAndCaptions) {
+TEST_F(PagesSettings, TabsAndCaptions) {
     ASSERT_EQ(page.SettingPageControl->count(), 4);
     EXPECT_EQ(page.SettingPageControl->tabText(0), QStringLiteral("General"));
     EXPECT_EQ(page.SettingPageControl->tabText(1), QStringLiteral("Preview image"));
@@ -67,7 +67,7 @@ TEST_F(SettingsPage, TabsAndCaptions) {
     EXPECT_EQ(page.ImageStatic->contentsRect().size(), QSize(153, 113));
 }
 
-TEST_F(SettingsPage, BannerBoxFollowsItsPathBox) {
+TEST_F(PagesSettings, BannerBoxFollowsItsPathBox) {
     const QString banner = Picture(QStringLiteral("banner.bmp"), {440, 64}, Qt::red);
     page.EditBannerFileName->setText(banner.left(banner.size() - 2));  // not a file yet
     EXPECT_FALSE(Shows(page.ImageBanner));
@@ -85,9 +85,9 @@ struct PathCase {
     bool shows;
 };
 
-class SettingsPagePath : public SettingsPage, public ::testing::WithParamInterface<PathCase> {};
+class PagesSettingsPath : public PagesSettings, public ::testing::WithParamInterface<PathCase> {};
 
-TEST_P(SettingsPagePath, PreviewBoxShowsOnlyReadablePictures) {
+TEST_P(PagesSettingsPath, PreviewBoxShowsOnlyReadablePictures) {
     page.EditStaticName->setText(Picture(QStringLiteral("before.bmp"), {153, 113}, Qt::blue));
     ASSERT_TRUE(Shows(page.ImageStatic));
     changed->clear();
@@ -106,12 +106,12 @@ TEST_P(SettingsPagePath, PreviewBoxShowsOnlyReadablePictures) {
     EXPECT_EQ(page.EditStaticName->text(), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, SettingsPagePath,
+INSTANTIATE_TEST_SUITE_P(Pages, PagesSettingsPath,
                          ::testing::Values(PathCase{"picture", 0, true}, PathCase{"missing", 1, false},
                                            PathCase{"not a picture", 2, false}, PathCase{"folder", 3, false},
                                            PathCase{"empty", 4, false}));
 
-TEST_F(SettingsPage, PictureDialogsStartEmptyInTheirOwnLastFolder) {
+TEST_F(PagesSettings, PictureDialogsStartEmptyInTheirOwnLastFolder) {
     QString askedFolder, askedName = QStringLiteral("unset");
     QString answer = Picture(QStringLiteral("b.bmp"), {440, 64}, Qt::yellow);
     page.PictureDialog = [&](const QString& f, const QString& name, QWidget*) {
@@ -139,7 +139,7 @@ TEST_F(SettingsPage, PictureDialogsStartEmptyInTheirOwnLastFolder) {
     EXPECT_EQ(LastPreviewFolder, folder.path());
 }
 
-TEST_F(SettingsPage, CancelledPictureDialogChangesNothing) {
+TEST_F(PagesSettings, CancelledPictureDialogChangesNothing) {
     page.PictureDialog = [](const QString&, const QString&, QWidget*) { return QString(); };
     page.EditStaticName->setText(QStringLiteral("kept.jpg"));
     LastPreviewFolder = QStringLiteral("/kept");
@@ -152,7 +152,7 @@ TEST_F(SettingsPage, CancelledPictureDialogChangesNothing) {
     EXPECT_EQ(changed->count(), 0);
 }
 
-TEST_F(SettingsPage, GoOpensHttpAddressesAndRefusesOthersWithAMessage) {
+TEST_F(PagesSettings, GoOpensHttpAddressesAndRefusesOthersWithAMessage) {
     QStringList opened;
     bool openResult = true;
     page.OpenAddress = [&](const QString& address) {
@@ -177,7 +177,7 @@ TEST_F(SettingsPage, GoOpensHttpAddressesAndRefusesOthersWithAMessage) {
     EXPECT_EQ(messages->count(), 2);
 }
 
-TEST_F(SettingsPage, UseSettingsBoxAloneDoesNotMarkModifiedButTextsDo) {
+TEST_F(PagesSettings, UseSettingsBoxAloneDoesNotMarkModifiedButTextsDo) {
     page.cbUseSettingsBox->click();
     EXPECT_EQ(changed->count(), 0);
     page.MemoNote->setPlainText(QStringLiteral("a\nb"));
@@ -186,7 +186,7 @@ TEST_F(SettingsPage, UseSettingsBoxAloneDoesNotMarkModifiedButTextsDo) {
     EXPECT_EQ(changed->count(), 3);
 }
 
-TEST(PictureFilter, QtFormKeepsEveryEntryAndPattern) {
+TEST(PagesPictureFilter, QtFormKeepsEveryEntryAndPattern) {
     const QString filter = QtFileFilter(QString::fromLatin1(ImageFileFilter));
     const QStringList entries = filter.split(QStringLiteral(";;"));
     ASSERT_EQ(entries.size(), 8);
