@@ -578,7 +578,8 @@ int TFormMain::ShowMessageBox(const QString& Text, const QString& Caption, quint
 
     const bool confirmation = (Flags & 0xF0) == MB_ICONQUESTION;
     QMessageBox box(confirmation ? QMessageBox::Question : QMessageBox::Information,
-                    confirmation ? QStringLiteral("Confirm") : QStringLiteral("Information"), Text, QMessageBox::NoButton, this);
+                    confirmation ? QStringLiteral("Confirm") : QStringLiteral("Information"), Text, QMessageBox::NoButton,
+                    isVisible() ? this : nullptr);  // centred on the screen while the window is not shown
     switch (Flags & 0x0F) {
     case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
