@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QEnterEvent>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
@@ -86,6 +88,38 @@ TEST(TavRadioButton, ActiveButtonShowsBracketAndLitLight)
     EXPECT_EQ(QColor(active.pixel(50, 0)), QColor(Qt::red));
     EXPECT_NE(QColor(inactive.pixel(114, 16)), QColor(Qt::red));
     EXPECT_NE(QColor(inactive.pixel(50, 0)), QColor(Qt::red));
+}
+
+namespace {
+
+bool HasRedText(const QImage& image, int right)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < right; ++x)
+            if (QColor(image.pixel(x, y)) == QColor(Qt::red))
+                return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(TavRadioButton, MouseOverAnInactiveButtonPaintsItsCaptionInTheActiveColour)
+{
+    SelectorGroup g;
+    g.b->SetCaption(QStringLiteral("Media"));
+    g.a->SetCaption(QStringLiteral("Publisher"));
+    EXPECT_FALSE(HasRedText(g.b->grab().toImage(), 95));
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(g.b, &enter);
+    QApplication::sendEvent(g.a, &enter);
+    EXPECT_TRUE(g.b->MouseInside());
+    EXPECT_TRUE(HasRedText(g.b->grab().toImage(), 95));
+    // The active button keeps its font colour (only its bracket is red, at the edges).
+    const QImage active = g.a->grab().toImage().copy(2, 2, 95, 29);
+    EXPECT_FALSE(HasRedText(active, active.width()));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(g.b, &leave);
+    EXPECT_FALSE(g.b->MouseInside());
 }
 
 TEST(TeListBoxFile, RowsAreSixtyPixelsAndAskTheOwnerForTheirTexts)
