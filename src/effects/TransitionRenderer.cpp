@@ -789,9 +789,10 @@ void Swarm(const TCanvas& c, TDir d)
     const bool horizontal = Horizontal(d);
     const int len = horizontal ? c.W : c.H;
     const double band = len / 3.0;
-    // A cell is new once its distance from the entering edge plus a random lag is passed:
-    // the pixels whose centres lie less than reach = front - lag from that edge.
+    // A cell is new once its distance from the entering edge plus a random lag is passed.
     const double front = c.P * (len + band);
+    const int frontPx = Round(front);
+    const auto bandPx = static_cast<quint64>(Round(band));
     const int cells = (c.W >> shift) + 1;
     std::vector<int> depth(static_cast<std::size_t>(cells));
     // New pixels of a row are those with first[x] <= (row or column) < last[x].
@@ -805,19 +806,22 @@ void Swarm(const TCanvas& c, TDir d)
         const int cy = y >> shift;
         if (y == 0 || cy != ((y - 1) >> shift)) {
             for (int i = 0; i < cells; ++i) {
-                const double lag = transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed ^ 0x5A5A5A5Au) / 4294967296.0 * band;
-                // Pixels 0 .. depth-1 from the edge have centres closer than the reach.
-                depth[static_cast<std::size_t>(i)] = static_cast<int>(std::clamp(front - lag, 0.0, len + 1.0) + 0.5);
+                const quint32 hash = transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed ^ 0x5A5A5A5Au);
+                const int lag = static_cast<int>((static_cast<quint64>(hash >> 16) * bandPx) >> 16);
+                // Pixels 0 .. depth-1 from the edge are passed by the front.
+                depth[static_cast<std::size_t>(i)] = std::clamp(frontPx - lag, 0, len + 1);
             }
-            for (int x = 0; x < c.W; ++x) {
-                const int k = depth[static_cast<std::size_t>(x >> shift)];
-                const auto i = static_cast<std::size_t>(x);
-                switch (d) {
-                case TDir::Left: first[i] = c.W - k, last[i] = c.W + 1; break;
-                case TDir::Right: first[i] = -1, last[i] = k; break;
-                case TDir::Up: first[i] = c.H - k, last[i] = c.H + 1; break;
-                case TDir::Down: first[i] = -1, last[i] = k; break;
-                }
+            // Spread the cells' depths over their columns as row or column ranges.
+            const int size = horizontal ? c.W : c.H;
+            const bool fromFar = d == TDir::Left || d == TDir::Up;
+            for (int i = 0; i < cells; ++i) {
+                const int x0 = i << shift;
+                const int count = std::min(1 << shift, c.W - x0);
+                if (count <= 0)
+                    break;
+                const int k = depth[static_cast<std::size_t>(i)];
+                std::fill_n(first.begin() + x0, count, fromFar ? size - k : -1);
+                std::fill_n(last.begin() + x0, count, fromFar ? size + 1 : k);
             }
             if (horizontal) {
                 // The choice depends on the column only, so one mask serves the whole cell row.
