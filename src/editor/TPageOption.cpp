@@ -310,6 +310,9 @@ TPageOption::TPageOption(QWidget* parent) : QWidget(parent) {
 }
 
 TPageOption::~TPageOption() {
+    // The tab rows follow OptionPageControl's signals; they go before the tab control does.
+    delete tabRows_;
+    tabRows_ = nullptr;
     // The running transition hands frames to the view; end it before the view goes.
     if (picShow_ && picShow_->Busy())
         picShow_->Stop();
