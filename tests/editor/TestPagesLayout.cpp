@@ -29,7 +29,7 @@
 namespace {
 
 // A notebook page of the main window, in the window's font.
-constexpr QSize PageSize(545, 397);
+constexpr QSize PageSize(541, 397);
 constexpr int WindowFontPixels = 12;
 
 void UseWindowFont(QWidget& page) {
