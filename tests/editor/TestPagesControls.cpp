@@ -194,3 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
                       AddressCase{"mailto:someone@example.com", nullptr},
                       AddressCase{"javascript:alert(1)", nullptr}, AddressCase{"", nullptr},
                       AddressCase{"   ", nullptr}, AddressCase{"http://", nullptr}));
+
+TEST_F(PagesCheckTree, SpaceOnTheCurrentNodeIsAClickOnItsBox) {
+    tree.setFocus();
+    tree.setCurrentItem(tree.NodeAt(0));
+    QSignalSpy changed(&tree, &TCheckTreeView::CheckChanged);
+    QTest::keyClick(&tree, Qt::Key_Space);
+    EXPECT_EQ(States(), (std::vector<bool>{true, true, true, true, false, false, false, false}));
+    EXPECT_EQ(changed.count(), 1);
+}

@@ -515,3 +515,12 @@ TEST_F(PagesOption, TabCaptionsInOrder) {
         captions << page.OptionPageControl->tabText(i);
     EXPECT_EQ(captions, expected);
 }
+
+TEST_F(PagesOption, PreviewViewShowsTheFramesOfTheTransition) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.PicShow->Busy(); }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.PicShowPreview->Frame().isNull());
+    EXPECT_EQ(page.PicShowPreview->Frame(), page.PicShow->CurrentFrame());
+    EXPECT_EQ(page.PicShowPreview->size(), QSize(153, 113));
+    EXPECT_EQ(page.PicShowPreview->cursor().shape(), Qt::PointingHandCursor);
+}
