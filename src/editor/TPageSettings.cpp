@@ -176,26 +176,34 @@ QWidget* TPageSettings::BuildSaleTab() {
     return tab;
 }
 
-void TPageSettings::LoadPictureBox(QLabel* box, const QString& path) {
-    QImage picture;
-    if (!path.isEmpty() && PathExists(path))
-        picture = LoadPicture(path);
-    // A missing file, a folder or a file that is no readable picture leaves the box empty;
-    // the text itself is what the project keeps.
-    if (picture.isNull())
+bool TPageSettings::LoadPictureBox(QLabel* box, const QString& path, QString& error) {
+    // A missing file, a folder (met while a path is typed) or an empty text clears the box.
+    if (path.isEmpty() || !PathExists(path) || FolderExists(path)) {
         box->clear();
-    else
-        box->setPixmap(QPixmap::fromImage(picture));
+        return true;
+    }
+    const QImage picture = LoadPicture(path, &error);
+    if (picture.isNull())
+        return false;  // the box keeps its picture; the caller reports why
+    box->setPixmap(QPixmap::fromImage(picture));
+    return true;
+}
+
+void TPageSettings::PictureBoxChange(QLabel* box, const QString& path) {
+    QString error;
+    if (!LoadPictureBox(box, path, error)) {
+        emit Message(error);
+        return;
+    }
+    emit Changed();
 }
 
 void TPageSettings::EditStaticNameChange() {
-    LoadPictureBox(ImageStatic, EditStaticName->text());
-    emit Changed();
+    PictureBoxChange(ImageStatic, EditStaticName->text());
 }
 
 void TPageSettings::EditBannerFileNameChange() {
-    LoadPictureBox(ImageBanner, EditBannerFileName->text());
-    emit Changed();
+    PictureBoxChange(ImageBanner, EditBannerFileName->text());
 }
 
 void TPageSettings::SpeedButton1Click() {

@@ -85,6 +85,9 @@ private:
     QWidget* BuildPreviewTab();
     QWidget* BuildBannerTab();
     QWidget* BuildSaleTab();
-    void LoadPictureBox(QLabel* box, const QString& path);
+    // Shows the picture at path in box; false, with the box unchanged, for an existing file
+    // that is not a readable picture.
+    bool LoadPictureBox(QLabel* box, const QString& path, QString& error);
+    void PictureBoxChange(QLabel* box, const QString& path);
 };
 

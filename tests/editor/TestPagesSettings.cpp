@@ -83,6 +83,7 @@ struct PathCase {
     const char* what;
     int kind;  // 0 picture, 1 missing file, 2 not a picture, 3 a folder, 4 empty text
     bool shows;
+    bool reported;  // an error message instead of a change
 };
 
 class PagesSettingsPath : public PagesSettings, public ::testing::WithParamInterface<PathCase> {};
@@ -101,15 +102,20 @@ TEST_P(PagesSettingsPath, PreviewBoxShowsOnlyReadablePictures) {
     }
     page.EditStaticName->setText(text);
     EXPECT_EQ(Shows(page.ImageStatic), GetParam().shows) << GetParam().what;
-    EXPECT_EQ(changed->count(), 1) << GetParam().what;
-    EXPECT_EQ(messages->count(), 0);
+    EXPECT_EQ(changed->count(), GetParam().reported ? 0 : 1) << GetParam().what;
+    EXPECT_EQ(messages->count(), GetParam().reported ? 1 : 0) << GetParam().what;
+    if (GetParam().reported) {
+        // The previous picture stays and the message names the file.
+        EXPECT_EQ(page.ImageStatic->pixmap().toImage().pixel(10, 10), qRgb(0, 0, 255));
+        EXPECT_TRUE(messages->at(0).at(0).toString().contains(QStringLiteral("junk.jpg")));
+    }
     EXPECT_EQ(page.EditStaticName->text(), text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagesSettingsPath,
-                         ::testing::Values(PathCase{"picture", 0, true}, PathCase{"missing", 1, false},
-                                           PathCase{"not a picture", 2, false}, PathCase{"folder", 3, false},
-                                           PathCase{"empty", 4, false}));
+                         ::testing::Values(PathCase{"picture", 0, true, false}, PathCase{"missing", 1, false, false},
+                                           PathCase{"not a picture", 2, true, true}, PathCase{"folder", 3, false, false},
+                                           PathCase{"empty", 4, false, false}));
 
 TEST_F(PagesSettings, PictureDialogsStartEmptyInTheirOwnLastFolder) {
     QString askedFolder, askedName = QStringLiteral("unset");
