@@ -117,6 +117,20 @@ void TCanvas::ComposeRow(int y, std::vector<TSpan>& spans) const
         std::memcpy(out + x, a + x, static_cast<std::size_t>(W - x) * sizeof(quint32));
 }
 
+void TCanvas::ComposeSortedRow(int y, const std::vector<TSpan>& spans) const
+{
+    quint32* out = Row(y);
+    const quint32* a = A.Row(y);
+    const quint32* b = B.Row(y);
+    int x = 0;
+    for (const TSpan& s : spans) {
+        std::memcpy(out + x, a + x, static_cast<std::size_t>(s.From - x) * sizeof(quint32));
+        std::memcpy(out + s.From, b + s.From, static_cast<std::size_t>(s.To - s.From) * sizeof(quint32));
+        x = s.To;
+    }
+    std::memcpy(out + x, a + x, static_cast<std::size_t>(W - x) * sizeof(quint32));
+}
+
 void TCanvas::SelectRow(int y, const quint32* mask) const
 {
     quint32* __restrict out = Row(y);

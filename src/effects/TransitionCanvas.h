@@ -59,6 +59,8 @@ public:
     }
     // Row y: B inside the given spans (any order, may overlap or leave the frame), A elsewhere.
     void ComposeRow(int y, std::vector<TSpan>& spans) const;
+    // Row y: B inside the given spans, which are sorted, apart and inside the frame; A elsewhere.
+    void ComposeSortedRow(int y, const std::vector<TSpan>& spans) const;
     // Row y: B where mask[x] is all ones, A where it is 0 (a bitwise choice).
     void SelectRow(int y, const quint32* mask) const;
     // Row y: B where from[x] <= y < to[x] (or, with outside, where it is not), A elsewhere.

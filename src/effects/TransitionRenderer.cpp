@@ -783,61 +783,104 @@ void Dissolve(const TCanvas& c)
 }
 
 // --- Swarm show: a swarm of cells of the new picture flies ahead of a front crossing the frame.
+
+// The random lag of every cell of the swarm (how far it trails the front), kept between the
+// frames of one transition: it depends only on the picture size, the seed and the direction.
+struct TSwarmLags {
+    int W = -1;
+    int H = -1;
+    quint32 Seed = 0;
+    bool Horizontal = false;
+    int Shift = 0;
+    int Columns = 0;  // cells per cell row
+    std::vector<int> Lag;  // cell rows of Columns lags each
+    const int* Row(int cy) const { return Lag.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(Columns); }
+};
+
+const TSwarmLags& SwarmLags(const TCanvas& c, bool horizontal, int shift, int bandPx)
+{
+    thread_local TSwarmLags cache;
+    if (cache.W == c.W && cache.H == c.H && cache.Seed == c.Seed && cache.Horizontal == horizontal && cache.Shift == shift)
+        return cache;
+    cache.W = -1;  // left invalid should the allocation below throw
+    const int columns = ((c.W - 1) >> shift) + 1;
+    const int rows = ((c.H - 1) >> shift) + 1;
+    cache.Lag.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    const auto band = static_cast<quint64>(bandPx);
+    for (int cy = 0; cy < rows; ++cy) {
+        int* lag = cache.Lag.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(columns);
+        for (int i = 0; i < columns; ++i) {
+            const quint32 hash = transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed ^ 0x5A5A5A5Au);
+            lag[i] = static_cast<int>((static_cast<quint64>(hash >> 16) * band) >> 16);
+        }
+    }
+    cache.H = c.H;
+    cache.Seed = c.Seed;
+    cache.Horizontal = horizontal;
+    cache.Shift = shift;
+    cache.Columns = columns;
+    cache.W = c.W;
+    return cache;
+}
+
+// Adds [from, to) to the sorted new-picture spans of a row, joining it to the last one when they touch.
+inline void AddSpan(std::vector<TSpan>& spans, int from, int to)
+{
+    if (from >= to)
+        return;
+    if (!spans.empty() && spans.back().To == from)
+        spans.back().To = to;
+    else
+        spans.push_back({from, to});
+}
+
 void Swarm(const TCanvas& c, TDir d)
 {
     const int shift = CellShift(c);
     const bool horizontal = Horizontal(d);
+    const bool fromFar = d == TDir::Left || d == TDir::Up;
     const int len = horizontal ? c.W : c.H;
     const double band = len / 3.0;
-    // A cell is new once its distance from the entering edge plus a random lag is passed.
-    const double front = c.P * (len + band);
-    const int frontPx = Round(front);
-    const auto bandPx = static_cast<quint64>(Round(band));
-    const int cells = (c.W >> shift) + 1;
-    std::vector<int> depth(static_cast<std::size_t>(cells));
-    // New pixels of a row are those with first[x] <= (row or column) < last[x].
-    std::vector<int> first(static_cast<std::size_t>(c.W), 0);
-    std::vector<int> last(static_cast<std::size_t>(c.W), 0);
-    std::vector<int> columns(static_cast<std::size_t>(c.W));
-    for (int x = 0; x < c.W; ++x)
-        columns[static_cast<std::size_t>(x)] = x;
-    std::vector<quint32> mask(static_cast<std::size_t>(c.W));
-    for (int y = 0; y < c.H; ++y) {
-        const int cy = y >> shift;
-        if (y == 0 || cy != ((y - 1) >> shift)) {
-            for (int i = 0; i < cells; ++i) {
-                const quint32 hash = transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed ^ 0x5A5A5A5Au);
-                const int lag = static_cast<int>((static_cast<quint64>(hash >> 16) * bandPx) >> 16);
-                // Pixels 0 .. depth-1 from the edge are passed by the front.
-                depth[static_cast<std::size_t>(i)] = std::clamp(frontPx - lag, 0, len + 1);
-            }
-            // Spread the cells' depths over their columns as row or column ranges.
-            const int size = horizontal ? c.W : c.H;
-            const bool fromFar = d == TDir::Left || d == TDir::Up;
-            for (int i = 0; i < cells; ++i) {
+    // A cell is new once its distance from the entering edge plus a random lag is passed:
+    // pixels 0 .. depth-1 from the entering edge of a cell are new, depth = front - lag.
+    const int frontPx = Round(c.P * (len + band));
+    const TSwarmLags& lags = SwarmLags(c, horizontal, shift, Round(band));
+    const int cellSize = 1 << shift;
+    const int columns = lags.Columns;
+    thread_local std::vector<TSpan> spans;
+    thread_local std::vector<int> depth;
+    spans.reserve(static_cast<std::size_t>(columns));
+    depth.resize(static_cast<std::size_t>(columns));
+    for (int y0 = 0; y0 < c.H; y0 += cellSize) {
+        const int y1 = std::min(y0 + cellSize, c.H);
+        const int* lag = lags.Row(y0 >> shift);
+        for (int i = 0; i < columns; ++i)
+            depth[static_cast<std::size_t>(i)] = std::clamp(frontPx - lag[i], 0, len + 1);
+        if (horizontal) {
+            // The choice depends on the column only, so the spans serve the whole cell row.
+            spans.clear();
+            for (int i = 0; i < columns; ++i) {
                 const int x0 = i << shift;
-                const int count = std::min(1 << shift, c.W - x0);
-                if (count <= 0)
-                    break;
+                const int x1 = std::min(x0 + cellSize, c.W);
                 const int k = depth[static_cast<std::size_t>(i)];
-                std::fill_n(first.begin() + x0, count, fromFar ? size - k : -1);
-                std::fill_n(last.begin() + x0, count, fromFar ? size + 1 : k);
+                if (fromFar)
+                    AddSpan(spans, std::max(x0, c.W - k), x1);
+                else
+                    AddSpan(spans, x0, std::min(x1, k));
             }
-            if (horizontal) {
-                // The choice depends on the column only, so one mask serves the whole cell row.
-                const int* __restrict f = first.data();
-                const int* __restrict l = last.data();
-                const int* __restrict col = columns.data();
-                quint32* __restrict m = mask.data();
-                const int n = c.W;
-                for (int x = 0; x < n; ++x)
-                    m[x] = 0u - static_cast<quint32>((col[x] >= f[x]) & (col[x] < l[x]));
+            for (int y = y0; y < y1; ++y)
+                c.ComposeSortedRow(y, spans);
+        } else {
+            for (int y = y0; y < y1; ++y) {
+                // Row y is passed in a cell whose depth goes beyond its distance from the edge.
+                const int distance = fromFar ? c.H - 1 - y : y;
+                spans.clear();
+                for (int i = 0; i < columns; ++i)
+                    if (depth[static_cast<std::size_t>(i)] > distance)
+                        AddSpan(spans, i << shift, std::min((i + 1) << shift, c.W));
+                c.ComposeSortedRow(y, spans);
             }
         }
-        if (horizontal)
-            c.SelectRow(y, mask.data());
-        else
-            c.SelectRowBetween(y, first.data(), last.data(), false);
     }
 }
 
