@@ -533,7 +533,7 @@ QWidget* TPageOption::BuildEffectsTab() {
     auto* sideBox = new QWidget(tab);
     sideBox->setLayout(side);
     side->setContentsMargins(0, 0, 0, 0);
-    sideBox->setFixedWidth(TPicShowView::ViewWidth + 20);
+    sideBox->setFixedWidth(TPicShowView::ViewWidth + 44);  // room for the two-column play order
 
     auto* layout = new QHBoxLayout(tab);
     layout->addWidget(EffectTree, 1);

@@ -70,8 +70,9 @@ QLabel* PictureBox(int width, int height, QWidget* parent) {
 QPushButton* SmallButton(const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setAutoDefault(false);
-    const int textWidth = button->fontMetrics().horizontalAdvance(caption);
-    button->setFixedWidth(std::max(32, textWidth + 20));
+    // Sized from the style's own hint, so a theme's padding never cuts the caption.
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setMinimumWidth(32);
     return button;
 }
 
