@@ -97,11 +97,6 @@ struct TEmfLayout {
     uint32_t Handles = 0;
 };
 
-QRectF BoxLtrb(double left, double top, double right, double bottom)
-{
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
-}
-
 class TEmfPlayer {
 public:
     TEmfPlayer(const TByteView& file, const TEmfLayout& layout, QImage& image, QPainter& painter)
@@ -563,24 +558,7 @@ QImage ReadEmf(const TByteView& file, QString& reason)
     }
     const qint64 width = std::llround(layout.Frame.width() * kPixelsPerInch / kHundredthMmPerInch);
     const qint64 height = std::llround(layout.Frame.height() * kPixelsPerInch / kHundredthMmPerInch);
-    if (!PictureSizeAllowed(width, height)) {
-        reason = QStringLiteral("picture size %1 x %2 is not allowed").arg(width).arg(height);
-        return QImage();
-    }
-    QImage image(int(width), int(height), QImage::Format_RGB32);
-    if (image.isNull()) {
-        reason = QStringLiteral("not enough memory for the picture");
-        return QImage();
-    }
-    image.fill(Qt::white);
-    bool played = false;
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        TEmfPlayer player(file, layout, image, painter);
-        played = player.Play(reason);
-    }
-    return played ? image : QImage();
+    return RenderMetafile(width, height, reason, [&](QImage& image, QPainter& painter, QString& why) {
+        return TEmfPlayer(file, layout, image, painter).Play(why);
+    });
 }

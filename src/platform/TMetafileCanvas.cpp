@@ -598,3 +598,27 @@ QImage DecodeDib(const TByteView& info, const TByteView& separateBits)
     image.loadFromData(file, "BMP");
     return image;
 }
+
+QImage RenderMetafile(qint64 width, qint64 height, QString& reason,
+    const std::function<bool(QImage&, QPainter&, QString&)>& play)
+{
+    if (!PictureSizeAllowed(width, height)) {
+        reason = QStringLiteral("picture size %1 x %2 is not allowed").arg(width).arg(height);
+        return QImage();
+    }
+    QImage image(int(width), int(height), QImage::Format_RGB32);
+    if (image.isNull()) {
+        reason = QStringLiteral("not enough memory for the picture");
+        return QImage();
+    }
+    image.fill(Qt::white);
+    bool played = false;
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        played = play(image, painter, reason);
+    }
+    return played ? image : QImage();
+}

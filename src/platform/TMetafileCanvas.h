@@ -14,6 +14,7 @@
 #include <QPen>
 #include <QTransform>
 
+#include <functional>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -158,3 +159,15 @@ bool DibFitsData(const TByteView& info, qint64 bitsAvailable);
 // Decodes a device-independent bitmap (BITMAPINFO header, palette and bits, possibly in
 // two separate parts) into an image; a null image when it is damaged or too large.
 QImage DecodeDib(const TByteView& info, const TByteView& bits);
+
+// The rectangle between two corners given as left, top, right, bottom.
+inline QRectF BoxLtrb(double left, double top, double right, double bottom)
+{
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+// Makes a white picture of width x height and lets play draw the metafile onto it with a
+// smooth painter. A null image, with reason set, when the size is not allowed, memory is
+// short or play fails.
+QImage RenderMetafile(qint64 width, qint64 height, QString& reason,
+    const std::function<bool(QImage&, QPainter&, QString&)>& play);

@@ -91,11 +91,6 @@ public:
     TByteView View;
 };
 
-QRectF BoxLtrb(double left, double top, double right, double bottom)
-{
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
-}
-
 QPolygonF Points(const TWmfRecord& r, int firstWord, int count)
 {
     QPolygonF points;
@@ -417,24 +412,7 @@ QImage ReadWmf(const TByteView& file, QString& reason)
     }
     const qint64 pixelsWide = std::max<qint64>(1, std::llround(width));
     const qint64 pixelsHigh = std::max<qint64>(1, std::llround(height));
-    if (!PictureSizeAllowed(pixelsWide, pixelsHigh)) {
-        reason = QStringLiteral("picture size %1 x %2 is not allowed").arg(pixelsWide).arg(pixelsHigh);
-        return QImage();
-    }
-    QImage image(int(pixelsWide), int(pixelsHigh), QImage::Format_RGB32);
-    if (image.isNull()) {
-        reason = QStringLiteral("not enough memory for the picture");
-        return QImage();
-    }
-    image.fill(Qt::white);
-    bool played = false;
-    {
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        TWmfPlayer player(file, layout, image, painter);
-        played = player.Play(reason);
-    }
-    return played ? image : QImage();
+    return RenderMetafile(pixelsWide, pixelsHigh, reason, [&](QImage& image, QPainter& painter, QString& why) {
+        return TWmfPlayer(file, layout, image, painter).Play(why);
+    });
 }
