@@ -12,11 +12,6 @@
 
 namespace {
 
-QString Shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 // Puts the output back to the length and position it had before a failed append.
 void CutBack(QFile& output, qint64 start)
 {
@@ -32,7 +27,7 @@ void WriteAllOrThrow(QFile& output, const char* data, qint64 size, qint64 start)
         if (n <= 0) {
             const QString reason = output.errorString();
             CutBack(output, start);
-            throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(Shown(output.fileName()), reason));
+            throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(ShownPath(output.fileName()), reason));
         }
         done += n;
     }
@@ -50,7 +45,7 @@ void RequireLayoutRoom(qint64 position, qint64 size, const QString& what, const 
     if (!FitsLayout(position, size))
         throw TBuildError(QStringLiteral("%1 cannot be added to %2: the file would pass 2,147,483,647 bytes, "
                                          "the largest size its positions can hold.")
-                              .arg(Shown(what), Shown(output)));
+                              .arg(ShownPath(what), ShownPath(output)));
 }
 
 qint32 AppendFile(QFile& output, const QString& path)
@@ -106,4 +101,17 @@ qint32 AppendImageAsJpeg(QFile& output, const QString& path)
     RequireLayoutRoom(start, data.size(), path, output.fileName());
     WriteAllOrThrow(output, data.constData(), data.size(), start);
     return static_cast<qint32>(data.size());
+}
+
+QString ShownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+void WriteInt32(QFile& output, qint32 value)
+{
+    const quint32 v = static_cast<quint32>(value);
+    const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+    if (output.write(bytes, 4) != 4)
+        throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(ShownPath(output.fileName()), output.errorString()));
 }

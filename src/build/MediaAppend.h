@@ -7,6 +7,12 @@
 
 class QFile;
 
+// A path as messages show it.
+QString ShownPath(const QString& path);
+
+// Writes value as 4 little-endian bytes; throws TBuildError naming the output on failure.
+void WriteInt32(QFile& output, qint32 value);
+
 // Largest position or size a layout can hold.
 inline constexpr qint64 MaxLayoutPosition = 2147483647;
 

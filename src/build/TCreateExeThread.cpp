@@ -10,23 +10,6 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-QString Shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
-void WriteInt32(QFile& file, qint32 value)
-{
-    const quint32 v = static_cast<quint32>(value);
-    const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-    if (file.write(bytes, 4) != 4)
-        throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(Shown(file.fileName()), file.errorString()));
-}
-
-}  // namespace
-
 QString ExePath(const QString& title)
 {
     return JoinPath(OutputFolder, SafeFileName(title) + QStringLiteral(".exe"));
@@ -83,7 +66,7 @@ void TCreateExeThread::BuildExe()
     CopyStubOrThrow(BinFilePath(QStringLiteral("Execute.bin")), path);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw TBuildError(QStringLiteral("Cannot open %1: %2").arg(Shown(path), file.errorString()));
+        throw TBuildError(QStringLiteral("Cannot open %1: %2").arg(ShownPath(path), file.errorString()));
     file.seek(file.size());
     RequireLayoutRoom(0, file.pos(), path, path);
 
@@ -154,7 +137,7 @@ void TCreateExeThread::BuildExe()
     copy->SaveToStream(&encoded);
     RequireLayoutRoom(projectStart, encoded.size() + 8, QStringLiteral("the project"), path);
     if (file.write(encoded.data()) != encoded.size())
-        throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(Shown(path), file.errorString()));
+        throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(ShownPath(path), file.errorString()));
     WriteInt32(file, static_cast<qint32>(projectStart));
     WriteInt32(file, static_cast<qint32>(0xFFEEFFEE));
     Step();

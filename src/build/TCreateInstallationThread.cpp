@@ -16,11 +16,6 @@ namespace {
 
 const QString kGroupMark = QStringLiteral("::");
 
-QString Shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 bool IsReadableFile(const QString& path)
 {
     return PathExists(path) && !FolderExists(path);
@@ -49,7 +44,7 @@ public:
     {
         QFile input(path);
         if (FolderExists(path) || !input.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            throw TBuildError(QStringLiteral("Cannot read %1: %2").arg(Shown(path), input.errorString()));
+            throw TBuildError(QStringLiteral("Cannot read %1: %2").arg(ShownPath(path), input.errorString()));
         const qint64 size = input.size();
         RequireLayoutRoom(file_.pos(), 4 + size, path, file_.fileName());
         WriteInteger(static_cast<qint32>(size));
@@ -58,7 +53,7 @@ public:
         while (left > 0) {
             const qint64 n = input.read(buffer.get(), std::min(left, AppendBufferBytes));
             if (n <= 0)
-                throw TBuildError(QStringLiteral("Cannot read %1: %2").arg(Shown(path),
+                throw TBuildError(QStringLiteral("Cannot read %1: %2").arg(ShownPath(path),
                     n < 0 ? input.errorString() : QStringLiteral("the file became shorter while it was packed")));
             Write(buffer.get(), n, path);
             left -= n;
@@ -73,7 +68,7 @@ private:
         while (done < size) {
             const qint64 n = file_.write(data + done, size - done);
             if (n <= 0)
-                throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(Shown(file_.fileName()), file_.errorString()));
+                throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(ShownPath(file_.fileName()), file_.errorString()));
             done += n;
         }
     }
@@ -177,7 +172,7 @@ void TCreateInstallationThread::BuildPackage()
     const QString archivePath = JoinPath(WorkFolder, baseName + QStringLiteral(".mda"));
     QFile archive(archivePath);
     if (!archive.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw TBuildError(QStringLiteral("Cannot create the media data archive %1: %2").arg(Shown(archivePath), archive.errorString()));
+        throw TBuildError(QStringLiteral("Cannot create the media data archive %1: %2").arg(ShownPath(archivePath), archive.errorString()));
     PackageList.append(archivePath);
 
     PackPicture(archive, copy->UseBanner, copy->BannerFileName, copy->BannerOffset, copy->BannerSize, QStringLiteral("bn"));
@@ -254,7 +249,7 @@ void TCreateInstallationThread::BuildPackage()
 
     const QString projectPath = JoinPath(WorkFolder, baseName + QStringLiteral(".ssp"));
     if (!copy->CreateNew(projectPath) || !copy->Save())
-        throw TBuildError(QStringLiteral("Cannot write the packed project %1.").arg(Shown(projectPath)));
+        throw TBuildError(QStringLiteral("Cannot write the packed project %1.").arg(ShownPath(projectPath)));
     copy->Close();
     PackageList.append(projectPath);
     Step();
@@ -273,7 +268,7 @@ void TCreateInstallationThread::BuildInstaller()
 
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
-        throw TBuildError(QStringLiteral("Cannot open %1: %2").arg(Shown(path), file.errorString()));
+        throw TBuildError(QStringLiteral("Cannot open %1: %2").arg(ShownPath(path), file.errorString()));
     file.seek(file.size());
     const qint64 start = file.pos();
     RequireLayoutRoom(0, start, path, path);
