@@ -29,22 +29,6 @@ bool ToInteger(const QJsonValue& v, double lo, double hi, qint64& out)
     return true;
 }
 
-template <typename T>
-TFieldBinding IntField(T TProjectFields::*member)
-{
-    return {
-        [member](const TScreenSaverFile& p) { return QJsonValue(static_cast<qint64>(p.*member)); },
-        [member](TScreenSaverFile& p, const QJsonValue& v, QString& why) {
-            qint64 n = 0;
-            if (!ToInteger(v, double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max()), n)) {
-                why = QStringLiteral("an integer from %1 to %2").arg(qint64(std::numeric_limits<T>::min())).arg(qint64(std::numeric_limits<T>::max()));
-                return false;
-            }
-            p.*member = static_cast<T>(n);
-            return true;
-        }};
-}
-
 TFieldBinding BoolField(bool TProjectFields::*member)
 {
     return {
@@ -55,20 +39,6 @@ TFieldBinding BoolField(bool TProjectFields::*member)
                 return false;
             }
             p.*member = v.toBool();
-            return true;
-        }};
-}
-
-TFieldBinding StringField(QString TProjectFields::*member)
-{
-    return {
-        [member](const TScreenSaverFile& p) { return QJsonValue(p.*member); },
-        [member](TScreenSaverFile& p, const QJsonValue& v, QString& why) {
-            if (!v.isString()) {
-                why = QStringLiteral("a string");
-                return false;
-            }
-            p.*member = v.toString();
             return true;
         }};
 }
@@ -125,6 +95,20 @@ std::function<bool(T&, const QJsonValue&, QString&)> StringSetter(std::function<
         apply(t, v.toString());
         return true;
     };
+}
+
+template <typename T>
+TFieldBinding IntField(T TProjectFields::*member)
+{
+    return {[member](const TScreenSaverFile& p) { return QJsonValue(static_cast<qint64>(p.*member)); },
+        IntSetter<TScreenSaverFile>(double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max()),
+            [member](TScreenSaverFile& p, qint64 n) { p.*member = static_cast<T>(n); })};
+}
+
+TFieldBinding StringField(QString TProjectFields::*member)
+{
+    return {[member](const TScreenSaverFile& p) { return QJsonValue(p.*member); },
+        StringSetter<TScreenSaverFile>([member](TScreenSaverFile& p, const QString& text) { p.*member = text; })};
 }
 
 constexpr double kI32Min = std::numeric_limits<qint32>::min();
