@@ -2,11 +2,11 @@
 
 #include "cli/CliCommand.h"
 
-#include "build/BuildCopy.h"
-#include "build/InstallDataJson.h"
-#include "build/TCreateExeThread.h"
-#include "build/TCreateInstallationThread.h"
-#include "build/UnpackedScreenSaver.h"
+#include "output/BuildCopy.h"
+#include "output/InstallDataJson.h"
+#include "output/TCreateExeThread.h"
+#include "output/TCreateInstallationThread.h"
+#include "output/UnpackedScreenSaver.h"
 #include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
 

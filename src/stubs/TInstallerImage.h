@@ -3,7 +3,7 @@
 // documents, the package entries and the trailer. Positions are checked against the file
 // before anything is trusted; names are checked before anything is written.
 
-#include "build/TInstallData.h"
+#include "output/TInstallData.h"
 
 #include <QString>
 #include <QtGlobal>

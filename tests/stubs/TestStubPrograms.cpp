@@ -1,7 +1,7 @@
 // The player and installer programs against crafted inputs: hostile names, positions
 // outside their files, damaged trailers.
 
-#include "build/BuildTestSupport.h"
+#include "output/BuildTestSupport.h"
 
 #include "stubs/TInstallerImage.h"
 

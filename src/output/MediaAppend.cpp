@@ -1,7 +1,7 @@
-#include "build/MediaAppend.h"
+#include "output/MediaAppend.h"
 
-#include "build/JpegCodec.h"
-#include "build/TBuildError.h"
+#include "output/JpegCodec.h"
+#include "output/TBuildError.h"
 #include "platform/TPictureLoader.h"
 #include "system/UnitGlobe.h"
 

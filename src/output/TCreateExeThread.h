@@ -2,7 +2,7 @@
 // Builds the stand-alone playable program in the Output folder: the player stub with the
 // media, the build copy and a trailer appended.
 
-#include "build/TBuildThread.h"
+#include "output/TBuildThread.h"
 
 class TCreateExeThread : public TBuildThread {
 public:

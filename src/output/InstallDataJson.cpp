@@ -1,4 +1,4 @@
-#include "build/InstallDataJson.h"
+#include "output/InstallDataJson.h"
 
 #include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"

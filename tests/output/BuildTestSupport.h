@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the build tests: a sandbox app folder, a progress recorder and byte helpers.
 
-#include "build/TProgressReceiver.h"
+#include "output/TProgressReceiver.h"
 #include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
 

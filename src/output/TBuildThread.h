@@ -3,7 +3,7 @@
 // verify and take their lists from, the provider of their build copy, the stop request,
 // and the file checks that precede every build.
 
-#include "build/TProgressReceiver.h"
+#include "output/TProgressReceiver.h"
 
 #include <QString>
 #include <QThread>

@@ -2,7 +2,7 @@
 //   tavolin-bench-build project OUT.ssp MOVIE MUSIC   writes a project of one movie and one music file
 //   tavolin-bench-build jpeg PICTURE RUNS             best time of AppendImageAsJpeg over RUNS runs
 
-#include "build/MediaAppend.h"
+#include "output/MediaAppend.h"
 #include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
 

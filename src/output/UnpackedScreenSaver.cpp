@@ -1,6 +1,6 @@
-#include "build/UnpackedScreenSaver.h"
+#include "output/UnpackedScreenSaver.h"
 
-#include "build/BuildCopy.h"
+#include "output/BuildCopy.h"
 #include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
 

@@ -2,7 +2,7 @@
 
 #include "FixtureProject.h"
 
-#include "build/InstallDataJson.h"
+#include "output/InstallDataJson.h"
 
 #include <csignal>
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Packing throughput, peak memory and JPEG re-encoding of the build.
 #
-#   bench/build/bench_build.sh BUILD_DIR
+#   bench/output/bench_build.sh BUILD_DIR
 #
 # BUILD_DIR is a configured and built tree (targets tavolin-cli, tavolin-player,
 # tavolin-setup, tavolin-bench-build). Generated data lives in a folder under /tmp that is

@@ -1,6 +1,6 @@
-#include "build/BuildCopy.h"
+#include "output/BuildCopy.h"
 
-#include "build/TBuildError.h"
+#include "output/TBuildError.h"
 
 #include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"

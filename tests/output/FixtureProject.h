@@ -5,7 +5,7 @@
 
 #include "BuildTestSupport.h"
 
-#include "build/BuildCopy.h"
+#include "output/BuildCopy.h"
 
 #include <QImage>
 
@@ -46,7 +46,7 @@ inline TFixtureProject MakeFixtureProject(const TBuildSandbox& box, TScreenSaver
     FixturePicture(32, 24, qRgb(90, 90, 90)).save(f.Background, "BMP");
     FixturePicture(40, 30, qRgb(200, 30, 30)).save(f.Bmp, "BMP");
     FixturePicture(24, 16, qRgb(30, 200, 30)).save(f.Jpg, "JPG");
-    QFile::copy(QStringLiteral(TAVOLIN_FIXTURES "/build/half-clear.gif"), f.Gif);
+    QFile::copy(QStringLiteral(TAVOLIN_FIXTURES "/output/half-clear.gif"), f.Gif);
     FixturePicture(20, 10, qRgb(30, 30, 200)).save(f.Tif, "TIFF");
     QFile::copy(QStringLiteral(TAVOLIN_FIXTURES "/swf/plain.swf"), f.Swf);
     TBuildSandbox::WriteFile(f.BigMovie, Pattern(SplitThreshold + 1, 11));

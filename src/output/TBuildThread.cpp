@@ -1,7 +1,7 @@
-#include "build/TBuildThread.h"
+#include "output/TBuildThread.h"
 
-#include "build/BuildCopy.h"
-#include "build/TBuildError.h"
+#include "output/BuildCopy.h"
+#include "output/TBuildError.h"
 #include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
 

@@ -1,8 +1,8 @@
 #include "BuildTestSupport.h"
 
-#include "build/JpegCodec.h"
-#include "build/MediaAppend.h"
-#include "build/TBuildError.h"
+#include "output/JpegCodec.h"
+#include "output/MediaAppend.h"
+#include "output/TBuildError.h"
 
 #include <QImage>
 
@@ -186,7 +186,7 @@ TEST_F(MediaAppendTest, OtherPicturesAreReencodedAsBaselineJpeg)
 
 TEST_F(MediaAppendTest, TransparentPartsTurnWhite)
 {
-    const QString gif = QStringLiteral(TAVOLIN_FIXTURES "/build/half-clear.gif");
+    const QString gif = QStringLiteral(TAVOLIN_FIXTURES "/output/half-clear.gif");
     const qint64 start = output_.pos();
     ASSERT_GT(AppendImageAsJpeg(output_, gif), 0);
     const QImage decoded = QImage::fromData(Written().mid(start), "JPG");

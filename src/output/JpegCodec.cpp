@@ -1,4 +1,4 @@
-#include "build/JpegCodec.h"
+#include "output/JpegCodec.h"
 
 #include <csetjmp>
 #include <cstdio>

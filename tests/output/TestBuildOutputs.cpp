@@ -3,10 +3,10 @@
 
 #include "FixtureProject.h"
 
-#include "build/JpegCodec.h"
-#include "build/TCreateExeThread.h"
-#include "build/TCreateInstallationThread.h"
-#include "build/UnpackedScreenSaver.h"
+#include "output/JpegCodec.h"
+#include "output/TCreateExeThread.h"
+#include "output/TCreateInstallationThread.h"
+#include "output/UnpackedScreenSaver.h"
 
 #include <QBuffer>
 

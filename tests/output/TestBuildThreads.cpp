@@ -2,9 +2,9 @@
 
 #include "FixtureProject.h"
 
-#include "build/TCreateExeThread.h"
-#include "build/TCreateInstallationThread.h"
-#include "build/UnpackedScreenSaver.h"
+#include "output/TCreateExeThread.h"
+#include "output/TCreateInstallationThread.h"
+#include "output/UnpackedScreenSaver.h"
 
 #include <QDirIterator>
 
@@ -159,7 +159,7 @@ TEST_F(BuildThreadsTest, WebItemsAddNothingAndUnreadableImagesAreLeftOut)
     const QString good2 = box_.Media(QStringLiteral("c.gif"));
     FixturePicture(5, 5, qRgb(1, 2, 3)).save(good1, "BMP");
     TBuildSandbox::WriteFile(bad, QByteArray("BMnot really"));
-    QFile::copy(QStringLiteral(TAVOLIN_FIXTURES "/build/half-clear.gif"), good2);
+    QFile::copy(QStringLiteral(TAVOLIN_FIXTURES "/output/half-clear.gif"), good2);
     AddWebItem(project_.MediaList(), QStringLiteral("http://example.com/p.jpg"), KindImage);
     AddItem(project_.MediaList(), good1, KindImage);
     AddItem(project_.MediaList(), bad, KindImage);

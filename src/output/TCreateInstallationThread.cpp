@@ -1,8 +1,8 @@
-#include "build/TCreateInstallationThread.h"
+#include "output/TCreateInstallationThread.h"
 
-#include "build/BuildCopy.h"
-#include "build/MediaAppend.h"
-#include "build/TBuildError.h"
+#include "output/BuildCopy.h"
+#include "output/MediaAppend.h"
+#include "output/TBuildError.h"
 #include "model/ProjectText.h"
 #include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
