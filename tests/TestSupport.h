@@ -15,12 +15,12 @@ class TTempSettings {
 public:
     TTempSettings()
     {
-        const QString config = dir_.filePath(QStringLiteral("config"));
-        const QString data = dir_.filePath(QStringLiteral("data"));
+        const QString config = m_dir.filePath(QStringLiteral("config"));
+        const QString data = m_dir.filePath(QStringLiteral("data"));
         QDir().mkpath(config);
         QDir().mkpath(data);
-        oldConfig_ = qgetenv("XDG_CONFIG_HOME");
-        oldData_ = qgetenv("XDG_DATA_HOME");
+        m_oldConfig = qgetenv("XDG_CONFIG_HOME");
+        m_oldData = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
         qputenv("XDG_DATA_HOME", data.toLocal8Bit());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
@@ -28,13 +28,13 @@ public:
     }
     ~TTempSettings()
     {
-        qputenv("XDG_CONFIG_HOME", oldConfig_);
-        qputenv("XDG_DATA_HOME", oldData_);
+        qputenv("XDG_CONFIG_HOME", m_oldConfig);
+        qputenv("XDG_DATA_HOME", m_oldData);
     }
-    QString Path() const { return dir_.path(); }
+    QString Path() const { return m_dir.path(); }
 
 private:
-    QTemporaryDir dir_;
-    QByteArray oldConfig_;
-    QByteArray oldData_;
+    QTemporaryDir m_dir;
+    QByteArray m_oldConfig;
+    QByteArray m_oldData;
 };

@@ -32,17 +32,17 @@ enum class TOutputKind { None, Exe, Installer, ScreenSaver };
 // Prints the build's progress: stage names and a bar on a terminal, plain lines otherwise.
 class TConsoleReceiver : public TProgressReceiver {
 public:
-    explicit TConsoleReceiver(TOutputKind kind) : kind_(kind), terminal_(::isatty(::fileno(stdout)) != 0) {}
+    explicit TConsoleReceiver(TOutputKind kind) : m_kind(kind), m_terminal(::isatty(::fileno(stdout)) != 0) {}
 
     void ProgressRange(int maximum) override
     {
-        maximum_ = maximum;
-        position_ = 0;
+        m_maximum = maximum;
+        m_position = 0;
         Draw();
     }
     void ProgressStep(int position) override
     {
-        position_ = position == 0 ? position_ + 1 : position;
+        m_position = position == 0 ? m_position + 1 : position;
         Draw();
     }
     void ProgressState(int state, const QString& missingPath) override
@@ -50,11 +50,11 @@ public:
         const QString name = StageName(state);
         if (!name.isEmpty()) {
             EndBar();
-            stage_ = name;
-            maximum_ = 0;
-            position_ = 0;
-            if (!terminal_)
-                std::printf("%s\n", stage_.toLocal8Bit().constData());
+            m_stage = name;
+            m_maximum = 0;
+            m_position = 0;
+            if (!m_terminal)
+                std::printf("%s\n", m_stage.toLocal8Bit().constData());
             Draw();
         }
         if (state == StateDone)
@@ -83,7 +83,7 @@ private:
         case StatePackaging:
             return QStringLiteral("Creating Screen Saver");
         case StateWriting:
-            return kind_ == TOutputKind::Exe ? QStringLiteral("Creating Stand-Alone Playable EXE File")
+            return m_kind == TOutputKind::Exe ? QStringLiteral("Creating Stand-Alone Playable EXE File")
                                              : QStringLiteral("Creating Self-Installation setup program");
         default:
             return QString();
@@ -91,28 +91,28 @@ private:
     }
     void Draw()
     {
-        if (!terminal_ || stage_.isEmpty() || maximum_ <= 0)
+        if (!m_terminal || m_stage.isEmpty() || m_maximum <= 0)
             return;
         constexpr int kWidth = 30;
-        const int filled = maximum_ > 0 ? std::min(kWidth, position_ * kWidth / maximum_) : 0;
-        std::printf("\r%-42s [%s%s] %d/%d", stage_.toLocal8Bit().constData(), std::string(filled, '#').c_str(),
-                    std::string(kWidth - filled, '.').c_str(), position_, maximum_);
+        const int filled = m_maximum > 0 ? std::min(kWidth, m_position * kWidth / m_maximum) : 0;
+        std::printf("\r%-42s [%s%s] %d/%d", m_stage.toLocal8Bit().constData(), std::string(filled, '#').c_str(),
+                    std::string(kWidth - filled, '.').c_str(), m_position, m_maximum);
         std::fflush(stdout);
-        barOpen_ = true;
+        m_barOpen = true;
     }
     void EndBar()
     {
-        if (barOpen_)
+        if (m_barOpen)
             std::printf("\n");
-        barOpen_ = false;
+        m_barOpen = false;
     }
 
-    TOutputKind kind_;
-    bool terminal_;
-    QString stage_;
-    int maximum_ = 0;
-    int position_ = 0;
-    bool barOpen_ = false;
+    TOutputKind m_kind;
+    bool m_terminal;
+    QString m_stage;
+    int m_maximum = 0;
+    int m_position = 0;
+    bool m_barOpen = false;
 };
 
 int RunThread(TBuildThread& thread)

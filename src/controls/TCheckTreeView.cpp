@@ -44,19 +44,19 @@ QTreeWidgetItem* TCheckTreeView::AddNode(QTreeWidgetItem* parent, const QString&
     node->setCheckState(0, Qt::Unchecked);
     node->setData(0, ImageIndexRole, imageIndex);
     node->setData(0, SelectedIndexRole, selectedIndex);
-    nodes_.push_back(node);
+    m_nodes.push_back(node);
     return node;
 }
 
 QTreeWidgetItem* TCheckTreeView::NodeAt(int position) const {
     if (position < 0 || position >= NodeCount())
         return nullptr;
-    return nodes_[static_cast<size_t>(position)];
+    return m_nodes[static_cast<size_t>(position)];
 }
 
 int TCheckTreeView::PositionOf(const QTreeWidgetItem* node) const {
-    for (size_t i = 0; i < nodes_.size(); ++i)
-        if (nodes_[i] == node)
+    for (size_t i = 0; i < m_nodes.size(); ++i)
+        if (m_nodes[i] == node)
             return static_cast<int>(i);
     return -1;
 }
@@ -119,19 +119,19 @@ void TCheckTreeView::mousePressEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && IsOnCheckBox(pos)) {
         // The press belongs to the check box: the selection stays where it is.
-        pressedOnBox_ = itemAt(pos);
+        m_pressedOnBox = itemAt(pos);
         event->accept();
         return;
     }
-    pressedOnBox_ = nullptr;
+    m_pressedOnBox = nullptr;
     QTreeWidget::mousePressEvent(event);
 }
 
 void TCheckTreeView::mouseReleaseEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
-    if (pressedOnBox_ != nullptr) {
-        QTreeWidgetItem* node = pressedOnBox_;
-        pressedOnBox_ = nullptr;
+    if (m_pressedOnBox != nullptr) {
+        QTreeWidgetItem* node = m_pressedOnBox;
+        m_pressedOnBox = nullptr;
         event->accept();
         if (event->button() == Qt::LeftButton && itemAt(pos) == node && IsOnCheckBox(pos))
             ClickCheckBox(node);
@@ -146,7 +146,7 @@ void TCheckTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && IsOnCheckBox(pos)) {
         // A quick second click on a box is one more click on it.
-        pressedOnBox_ = itemAt(pos);
+        m_pressedOnBox = itemAt(pos);
         event->accept();
         return;
     }

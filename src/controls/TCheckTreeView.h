@@ -19,7 +19,7 @@ public:
     // keeps on the node; no images are shown.
     QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& caption, int imageIndex, int selectedIndex);
 
-    int NodeCount() const { return static_cast<int>(nodes_.size()); }
+    int NodeCount() const { return static_cast<int>(m_nodes.size()); }
     QTreeWidgetItem* NodeAt(int position) const;
     int PositionOf(const QTreeWidgetItem* node) const;
 
@@ -52,6 +52,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::vector<QTreeWidgetItem*> nodes_;
-    QTreeWidgetItem* pressedOnBox_ = nullptr;
+    std::vector<QTreeWidgetItem*> m_nodes;
+    QTreeWidgetItem* m_pressedOnBox = nullptr;
 };

@@ -46,12 +46,12 @@ int TColorPickerButton::FromQColor(const QColor& color) {
     return Bgr(color.red(), color.green(), color.blue());
 }
 
-TColorPickerButton::TColorPickerButton(QWidget* parent) : QToolButton(parent), menu_(new QMenu(this)) {
+TColorPickerButton::TColorPickerButton(QWidget* parent) : QToolButton(parent), m_menu(new QMenu(this)) {
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setIconSize(QSize(46, 14));
-    setMenu(menu_);
+    setMenu(m_menu);
     ColorDialog = [](const QColor& initial, QWidget* owner) -> std::optional<QColor> {
         const QColor chosen = QColorDialog::getColor(initial, owner);
         if (!chosen.isValid())
@@ -63,10 +63,10 @@ TColorPickerButton::TColorPickerButton(QWidget* parent) : QToolButton(parent), m
 }
 
 void TColorPickerButton::BuildPalette() {
-    auto* grid = new QWidget(menu_);
+    auto* grid = new QWidget(m_menu);
     auto* layout = new QGridLayout(grid);
-    layout->setSpacing(spacing_);
-    layout->setContentsMargins(spacing_, spacing_, spacing_, spacing_);
+    layout->setSpacing(m_spacing);
+    layout->setContentsMargins(m_spacing, m_spacing, m_spacing, m_spacing);
     const auto& colors = PaletteColors();
     for (size_t i = 0; i < colors.size(); ++i) {
         const int bgr = colors[i];
@@ -83,16 +83,16 @@ void TColorPickerButton::BuildPalette() {
         cell->setIconSize(QSize(CellSize, CellSize));
         cell->setToolTip(ToQColor(bgr).name());
         connect(cell, &QToolButton::clicked, this, [this, bgr] {
-            menu_->close();
+            m_menu->close();
             ChooseColor(bgr);
         });
         layout->addWidget(cell, static_cast<int>(i) / PaletteColumns, static_cast<int>(i) % PaletteColumns);
     }
-    auto* gridAction = new QWidgetAction(menu_);
+    auto* gridAction = new QWidgetAction(m_menu);
     gridAction->setDefaultWidget(grid);
-    menu_->addAction(gridAction);
-    menu_->addSeparator();
-    menu_->addAction(tr("Custom..."), this, [this] { ChooseCustomColor(); });
+    m_menu->addAction(gridAction);
+    m_menu->addSeparator();
+    m_menu->addAction(tr("Custom..."), this, [this] { ChooseCustomColor(); });
 }
 
 void TColorPickerButton::UpdateSwatch() {
@@ -104,7 +104,7 @@ void TColorPickerButton::UpdateSwatch() {
     swatch.fill(Qt::transparent);
     QPainter painter(&swatch);
     const QColor text = palette().color(QPalette::Active, QPalette::WindowText);
-    painter.fillRect(colorRect, ToQColor(selection_));
+    painter.fillRect(colorRect, ToQColor(m_selection));
     painter.setPen(text);
     painter.drawRect(colorRect.adjusted(0, 0, -1, -1));
     const int left = size.width() - arrowWidth;
@@ -119,22 +119,22 @@ void TColorPickerButton::UpdateSwatch() {
 }
 
 void TColorPickerButton::SetSelectionColor(int bgr) {
-    selection_ = bgr & 0xFFFFFF;
+    m_selection = bgr & 0xFFFFFF;
     UpdateSwatch();
 }
 
 void TColorPickerButton::ChooseColor(int bgr) {
     const int value = bgr & 0xFFFFFF;
-    if (value == selection_)
+    if (value == m_selection)
         return;
     SetSelectionColor(value);
-    emit Changed(selection_);
+    emit Changed(m_selection);
 }
 
 void TColorPickerButton::ChooseCustomColor() {
     if (!ColorDialog)
         return;
-    const std::optional<QColor> chosen = ColorDialog(ToQColor(selection_), this);
+    const std::optional<QColor> chosen = ColorDialog(ToQColor(m_selection), this);
     if (chosen && chosen->isValid())
         ChooseColor(FromQColor(*chosen));
 }

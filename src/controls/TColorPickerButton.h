@@ -18,12 +18,12 @@ public:
     explicit TColorPickerButton(QWidget* parent = nullptr);
 
     // The selected colour as 0x00BBGGRR.
-    int SelectionColor() const { return selection_; }
+    int SelectionColor() const { return m_selection; }
     // Shows the colour; emits nothing (only a choice made by the user is a change).
     void SetSelectionColor(int bgr);
 
     // Space in pixels between the palette's colour cells.
-    int Spacing() const { return spacing_; }
+    int Spacing() const { return m_spacing; }
     // The colours of the palette, in order, as 0x00BBGGRR.
     static const std::vector<int>& PaletteColors();
 
@@ -50,7 +50,7 @@ private:
     void BuildPalette();
     void UpdateSwatch();
 
-    QMenu* menu_;
-    int selection_ = 0;
-    int spacing_ = 8;
+    QMenu* m_menu;
+    int m_selection = 0;
+    int m_spacing = 8;
 };

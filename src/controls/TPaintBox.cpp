@@ -3,8 +3,8 @@
 #include <QPainter>
 
 TPaintBox::TPaintBox(int width, int height, QWidget* parent)
-    : QWidget(parent), canvas_(width, height, QImage::Format_RGB32) {
-    canvas_.fill(Qt::black);
+    : QWidget(parent), m_canvas(width, height, QImage::Format_RGB32) {
+    m_canvas.fill(Qt::black);
     setFixedSize(width, height);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -12,5 +12,5 @@ TPaintBox::TPaintBox(int width, int height, QWidget* parent)
 void TPaintBox::paintEvent(QPaintEvent*) {
     emit Paint();
     QPainter painter(this);
-    painter.drawImage(0, 0, canvas_);
+    painter.drawImage(0, 0, m_canvas);
 }

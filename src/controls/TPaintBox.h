@@ -10,10 +10,10 @@ class TPaintBox : public QWidget {
 public:
     TPaintBox(int width, int height, QWidget* parent = nullptr);
 
-    QImage& Canvas() { return canvas_; }
-    const QImage& Canvas() const { return canvas_; }
+    QImage& Canvas() { return m_canvas; }
+    const QImage& Canvas() const { return m_canvas; }
 
-    QSize sizeHint() const override { return canvas_.size(); }
+    QSize sizeHint() const override { return m_canvas.size(); }
 
 signals:
     void Paint();
@@ -22,5 +22,5 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QImage canvas_;
+    QImage m_canvas;
 };

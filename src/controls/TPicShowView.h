@@ -16,9 +16,9 @@ public:
     // The view shows show's frames; it does not own show.
     explicit TPicShowView(TPicShow* show, QWidget* parent = nullptr);
 
-    TPicShow* Show() const { return show_; }
+    TPicShow* Show() const { return m_show; }
     // The frame shown last (null before the first frame).
-    const QImage& Frame() const { return frame_; }
+    const QImage& Frame() const { return m_frame; }
 
     QSize sizeHint() const override { return {ViewWidth, ViewHeight}; }
 
@@ -33,7 +33,7 @@ protected:
 private:
     void ShowFrame(const QImage& frame);
 
-    TPicShow* show_;
-    QImage frame_;
-    bool pressed_ = false;
+    TPicShow* m_show;
+    QImage m_frame;
+    bool m_pressed = false;
 };

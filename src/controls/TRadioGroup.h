@@ -19,16 +19,16 @@ public:
     int ItemIndex() const;
     // Checks the item at index; -1 (or any index out of range) leaves no item checked.
     void SetItemIndex(int index);
-    int ItemCount() const { return static_cast<int>(buttons_.size()); }
-    QRadioButton* Button(int index) const { return buttons_.at(static_cast<size_t>(index)); }
+    int ItemCount() const { return static_cast<int>(m_buttons.size()); }
+    QRadioButton* Button(int index) const { return m_buttons.at(static_cast<size_t>(index)); }
 
 signals:
     // The item index changed, by the user or by SetItemIndex.
     void Changed();
 
 private:
-    QButtonGroup* group_;
-    QGridLayout* grid_;
-    std::vector<QRadioButton*> buttons_;
-    int lastIndex_ = -1;
+    QButtonGroup* m_group;
+    QGridLayout* m_grid;
+    std::vector<QRadioButton*> m_buttons;
+    int m_lastIndex = -1;
 };

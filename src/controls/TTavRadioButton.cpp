@@ -12,40 +12,40 @@ TTavButton::TTavButton(QWidget* parent) : QWidget(parent)
 
 void TTavButton::Repaint()
 {
-    ++repaintCount_;
+    ++m_repaintCount;
     update();
 }
 
 void TTavButton::SetCaption(const QString& caption)
 {
-    if (caption_ == caption)
+    if (m_caption == caption)
         return;
-    caption_ = caption;
+    m_caption = caption;
     Repaint();
 }
 
 void TTavButton::SetFocuse(bool focuse)
 {
-    if (focuse_ == focuse)
+    if (m_focuse == focuse)
         return;
     ReleaseGroup();
-    focuse_ = focuse;
+    m_focuse = focuse;
     Repaint();
 }
 
 void TTavButton::SetNormalColor(const QColor& color)
 {
-    if (normalColor_ == color)
+    if (m_normalColor == color)
         return;
-    normalColor_ = color;
+    m_normalColor = color;
     Repaint();
 }
 
 void TTavButton::SetActiveColor(const QColor& color)
 {
-    if (activeColor_ == color)
+    if (m_activeColor == color)
         return;
-    activeColor_ = color;
+    m_activeColor = color;
     Repaint();
 }
 
@@ -61,26 +61,26 @@ void TTavButton::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    if (!focuse_) {
+    if (!m_focuse) {
         ReleaseGroup();
-        focuse_ = true;
+        m_focuse = true;
         Repaint();
     }
-    pressed_ = true;
+    m_pressed = true;
 }
 
 void TTavButton::mouseReleaseEvent(QMouseEvent* event)
 {
-    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
+    const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    m_pressed = false;
     if (click)
         emit Click();
 }
 
 void TTavButton::enterEvent(QEnterEvent* event)
 {
-    if (!mouseInside_) {
-        mouseInside_ = true;
+    if (!m_mouseInside) {
+        m_mouseInside = true;
         Repaint();
     }
     QWidget::enterEvent(event);
@@ -88,8 +88,8 @@ void TTavButton::enterEvent(QEnterEvent* event)
 
 void TTavButton::leaveEvent(QEvent* event)
 {
-    if (mouseInside_) {
-        mouseInside_ = false;
+    if (m_mouseInside) {
+        m_mouseInside = false;
         Repaint();
     }
     QWidget::leaveEvent(event);
@@ -99,9 +99,9 @@ TTavRadioButton::TTavRadioButton(QWidget* parent) : TTavButton(parent) {}
 
 void TTavRadioButton::SetLedSize(int size)
 {
-    if (ledSize_ == size)
+    if (m_ledSize == size)
         return;
-    ledSize_ = size;
+    m_ledSize = size;
     Repaint();
 }
 
@@ -113,8 +113,8 @@ void TTavRadioButton::ReleaseGroup()
         return;
     for (QObject* child : owner->children()) {
         auto* button = qobject_cast<TTavRadioButton*>(child);
-        if (button && button->GroupIndex == GroupIndex && button->focuse_) {
-            button->focuse_ = false;
+        if (button && button->GroupIndex == GroupIndex && button->m_focuse) {
+            button->m_focuse = false;
             button->Repaint();
         }
     }
@@ -127,12 +127,12 @@ void TTavRadioButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const int W = width();
     const int H = height();
-    const int L = ledSize_;
+    const int L = m_ledSize;
     painter.setBrush(Qt::NoBrush);
 
     // Bracket around the caption, open toward the light.
-    if (focuse_) {
-        painter.setPen(activeColor_);
+    if (m_focuse) {
+        painter.setPen(m_activeColor);
         const int x = W - L / 2 - 2;
         const QPoint bracket[] = {{x, 0}, {0, 0}, {0, H - 1}, {x, H - 1}};
         painter.drawPolyline(bracket, 4);
@@ -142,12 +142,12 @@ void TTavRadioButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const int lx = W - L;
     const int ly = (H - L) / 2;
-    painter.setPen(normalColor_);
-    painter.setBrush(ledBrush_);
+    painter.setPen(m_normalColor);
+    painter.setBrush(m_ledBrush);
     painter.drawEllipse(QRectF(lx + 0.5, ly + 0.5, L - 1, L - 1));
-    if (focuse_) {
-        painter.setPen(activeColor_);
-        painter.setBrush(activeColor_);
+    if (m_focuse) {
+        painter.setPen(m_activeColor);
+        painter.setBrush(m_activeColor);
         painter.drawEllipse(QRectF(lx + 2.5, ly + 2.5, L - 5, L - 5));
     }
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -158,8 +158,8 @@ void TTavRadioButton::paintEvent(QPaintEvent*)
     const int th = metrics.height();
     const int ty = (H - th) / 2;
     QColor textColor = palette().color(QPalette::WindowText);
-    if (!focuse_ && mouseInside_)
-        textColor = activeColor_;
+    if (!m_focuse && m_mouseInside)
+        textColor = m_activeColor;
     painter.setPen(textColor);
-    painter.drawText(QRect(0, ty, W - L - 10, th), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, caption_);
+    painter.drawText(QRect(0, ty, W - L - 10, th), Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, m_caption);
 }

@@ -13,19 +13,19 @@ class TTavButton : public QWidget {
 public:
     explicit TTavButton(QWidget* parent = nullptr);
 
-    QString Caption() const { return caption_; }
+    QString Caption() const { return m_caption; }
     void SetCaption(const QString& caption);
-    bool MouseInside() const { return mouseInside_; }
-    bool Focuse() const { return focuse_; }
+    bool MouseInside() const { return m_mouseInside; }
+    bool Focuse() const { return m_focuse; }
     void SetFocuse(bool focuse);
-    QColor NormalColor() const { return normalColor_; }
+    QColor NormalColor() const { return m_normalColor; }
     void SetNormalColor(const QColor& color);
-    QColor ActiveColor() const { return activeColor_; }
+    QColor ActiveColor() const { return m_activeColor; }
     void SetActiveColor(const QColor& color);
     void SetButtonFont(const QFont& font);
     int Tag = 0;
     // Number of repaints requested through the property setters (for checks of "no repaint").
-    int RepaintCount() const { return repaintCount_; }
+    int RepaintCount() const { return m_repaintCount; }
 
 signals:
     void Click();
@@ -38,15 +38,15 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-    QString caption_;
-    bool mouseInside_ = false;
-    bool focuse_ = false;
-    QColor normalColor_ = Qt::black;
-    QColor activeColor_ = Qt::red;
+    QString m_caption;
+    bool m_mouseInside = false;
+    bool m_focuse = false;
+    QColor m_normalColor = Qt::black;
+    QColor m_activeColor = Qt::red;
 
 private:
-    bool pressed_ = false;
-    int repaintCount_ = 0;
+    bool m_pressed = false;
+    int m_repaintCount = 0;
 };
 
 class TTavRadioButton : public TTavButton {
@@ -55,7 +55,7 @@ class TTavRadioButton : public TTavButton {
 public:
     explicit TTavRadioButton(QWidget* parent = nullptr);
 
-    int LedSize() const { return ledSize_; }
+    int LedSize() const { return m_ledSize; }
     void SetLedSize(int size);
     int GroupIndex = 0;
 
@@ -64,6 +64,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    int ledSize_ = 11;
-    QColor ledBrush_ = Qt::white;  // fill of the unlit light
+    int m_ledSize = 11;
+    QColor m_ledBrush = Qt::white;  // fill of the unlit light
 };

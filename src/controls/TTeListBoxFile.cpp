@@ -21,7 +21,7 @@ QIcon ShellIcon(const QString& fileName)
 
 class TFileRowDelegate : public QStyledItemDelegate {
 public:
-    explicit TFileRowDelegate(TTeListBoxFile* owner) : QStyledItemDelegate(owner), owner_(owner) {}
+    explicit TFileRowDelegate(TTeListBoxFile* owner) : QStyledItemDelegate(owner), m_owner(owner) {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
@@ -31,29 +31,29 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         const int row = index.row();
-        if (!owner_->OnGetValue || row < 0 || row >= owner_->count())
+        if (!m_owner->OnGetValue || row < 0 || row >= m_owner->count())
             return;
         const QRect rect = option.rect;
-        const QPalette& palette = owner_->palette();
+        const QPalette& palette = m_owner->palette();
         QColor textColor = palette.color(QPalette::Text);
         const bool selected = option.state & QStyle::State_Selected;
         if (selected) {
             painter->fillRect(rect, palette.color(QPalette::Highlight));
             textColor = palette.color(QPalette::HighlightedText);
-        } else if (row == owner_->HotRow()) {
+        } else if (row == m_owner->HotRow()) {
             textColor = palette.color(QPalette::Highlight);
         }
 
         QString caption, fileName, fileInfo, fileSize;
-        owner_->OnGetValue(owner_, row, caption, fileName, fileInfo, fileSize);
+        m_owner->OnGetValue(m_owner, row, caption, fileName, fileInfo, fileSize);
 
         ShellIcon(fileName).paint(painter, QRect(rect.left() + 8, rect.top() + 8, 32, 32));
 
         painter->save();
         painter->setPen(textColor);
-        QFont bold = owner_->font();
+        QFont bold = m_owner->font();
         bold.setBold(true);
-        QFont normal = owner_->font();
+        QFont normal = m_owner->font();
         normal.setBold(false);
         const int x = rect.left() + 50;
         const int textWidth = rect.right() - x - 4;
@@ -73,7 +73,7 @@ public:
     }
 
 private:
-    TTeListBoxFile* owner_;
+    TTeListBoxFile* m_owner;
 };
 
 }  // namespace
@@ -106,8 +106,8 @@ void TTeListBoxFile::AddEmptyRows(int count)
 void TTeListBoxFile::mouseMoveEvent(QMouseEvent* event)
 {
     const int row = indexAt(event->position().toPoint()).row();
-    if (row != hotRow_) {
-        hotRow_ = row;
+    if (row != m_hotRow) {
+        m_hotRow = row;
         viewport()->update();
     }
     QListWidget::mouseMoveEvent(event);
@@ -115,8 +115,8 @@ void TTeListBoxFile::mouseMoveEvent(QMouseEvent* event)
 
 void TTeListBoxFile::leaveEvent(QEvent* event)
 {
-    if (hotRow_ != -1) {
-        hotRow_ = -1;
+    if (m_hotRow != -1) {
+        m_hotRow = -1;
         viewport()->update();
     }
     QListWidget::leaveEvent(event);

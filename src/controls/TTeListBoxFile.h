@@ -28,12 +28,12 @@ public:
     // Appends count placeholder rows.
     void AddEmptyRows(int count);
     // Row under the mouse pointer, or -1.
-    int HotRow() const { return hotRow_; }
+    int HotRow() const { return m_hotRow; }
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
-    int hotRow_ = -1;
+    int m_hotRow = -1;
 };

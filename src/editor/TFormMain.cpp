@@ -446,14 +446,14 @@ void TFormMain::FormCreate(const QString& programFolder, const QStringList& argu
         } catch (const TProjectFileError&) {
             ShowMessageBox(QStringLiteral("Processing halted, Please install the Tavolin again."), QStringLiteral("Tavolin"),
                            MB_OK | MB_ICONINFORMATION);
-            terminateRequested_ = true;
+            m_terminateRequested = true;
         }
     }
 
     ProjectToForm(*CurrentProject);
     InitializeView();
     UpdateSummary(false);
-    if (terminateRequested_)
+    if (m_terminateRequested)
         return;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -466,8 +466,8 @@ void TFormMain::InitializeWorkspace(const QString& programFolder)
 {
     CurrentProject = std::make_unique<TScreenSaverFile>();
     RecentFiles = std::make_unique<TFileList>(QString::fromLatin1(RegistryKey));
-    programFolder_ = programFolder.endsWith(QLatin1Char('/')) ? programFolder : programFolder + QLatin1Char('/');
-    InitializeFolders(programFolder_);
+    m_programFolder = programFolder.endsWith(QLatin1Char('/')) ? programFolder : programFolder + QLatin1Char('/');
+    InitializeFolders(m_programFolder);
     PageOption->SetProject(CurrentProject.get());
 }
 
@@ -499,7 +499,7 @@ void TFormMain::QuerySaveChanges()
 
 void TFormMain::closeEvent(QCloseEvent* event)
 {
-    if (closing_) {
+    if (m_closing) {
         event->accept();
         return;
     }
@@ -516,7 +516,7 @@ void TFormMain::closeEvent(QCloseEvent* event)
             QMessageBox::critical(this, QStringLiteral("Tavolin"), QString::fromUtf8(error.what()));
         return;
     }
-    closing_ = true;
+    m_closing = true;
     FormClose();
     event->accept();
 }
@@ -539,7 +539,7 @@ void TFormMain::FreeWorkspace()
 
 QString TFormMain::ProgramFile(const QString& name) const
 {
-    return programFolder_ + name;
+    return m_programFolder + name;
 }
 
 // ---- state ---------------------------------------------------------------------------------

@@ -56,7 +56,7 @@ public:
     // program name. When the default project cannot be read, the reinstall message is
     // shown and TerminateRequested() becomes true: the caller ends the program.
     void FormCreate(const QString& programFolder, const QStringList& arguments);
-    bool TerminateRequested() const { return terminateRequested_; }
+    bool TerminateRequested() const { return m_terminateRequested; }
     void InitializeWorkspace(const QString& programFolder);
     void InitializeView();
     // Asks whether to save a modified project; throws TAbort when the user cancels.
@@ -217,9 +217,9 @@ private:
     void FillListBoxes();
     QString ProgramFile(const QString& name) const;
 
-    QString programFolder_;
-    bool terminateRequested_ = false;
-    bool closing_ = false;
-    QString saveDlgFolder_;
-    QString saveDlgFileName_;
+    QString m_programFolder;
+    bool m_terminateRequested = false;
+    bool m_closing = false;
+    QString m_saveDlgFolder;
+    QString m_saveDlgFileName;
 };

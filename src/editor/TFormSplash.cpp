@@ -14,7 +14,7 @@ TFormSplash::TFormSplash(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     InitSplashResources();
-    picture_ = QPixmap(QStringLiteral(":/editor/splash.png"));
+    m_picture = QPixmap(QStringLiteral(":/editor/splash.png"));
     setObjectName(QStringLiteral("FormSplash"));
     setFixedSize(PictureWidth, PictureHeight);
 }
@@ -33,8 +33,8 @@ void TFormSplash::ShowNow()
 void TFormSplash::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (picture_.isNull())
+    if (m_picture.isNull())
         painter.fillRect(rect(), QColor(0x1D, 0x35, 0x57));
     else
-        painter.drawPixmap(0, 0, picture_);
+        painter.drawPixmap(0, 0, m_picture);
 }

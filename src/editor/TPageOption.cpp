@@ -96,15 +96,15 @@ QFont QFontFromCaptionFont(const TCaptionFont& caption) {
 // wider than a page, and a single row would hide some of them behind scroll arrows.
 class TTabRows : public QWidget {
 public:
-    explicit TTabRows(QTabWidget* tabs) : QWidget(tabs->parentWidget()), tabs_(tabs) {
-        tabs_->tabBar()->hide();
+    explicit TTabRows(QTabWidget* tabs) : QWidget(tabs->parentWidget()), m_tabs(tabs) {
+        m_tabs->tabBar()->hide();
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        connect(tabs_, &QTabWidget::currentChanged, this, [this] { Relayout(); });
+        connect(m_tabs, &QTabWidget::currentChanged, this, [this] { Relayout(); });
     }
 
     // Call after tabs were shown or hidden.
     void Relayout() {
-        rects_ = Layout(width());
+        m_rects = Layout(width());
         updateGeometry();
         update();
     }
@@ -122,19 +122,19 @@ public:
 
     // The tab (index of OptionPageControl) under a point, -1 for none.
     int TabAt(const QPoint& pos) const {
-        for (const auto& entry : rects_)
+        for (const auto& entry : m_rects)
             if (entry.second.contains(pos))
                 return entry.first;
         return -1;
     }
 
 protected:
-    void resizeEvent(QResizeEvent*) override { rects_ = Layout(width()); }
+    void resizeEvent(QResizeEvent*) override { m_rects = Layout(width()); }
 
     void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
-        const int current = tabs_->currentIndex();
-        for (const auto& [index, rect] : rects_) {
+        const int current = m_tabs->currentIndex();
+        for (const auto& [index, rect] : m_rects) {
             QStyleOptionTab option = TabOption(index);
             option.rect = rect;
             if (index == current)
@@ -146,14 +146,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         const int index = TabAt(event->position().toPoint());
         if (event->button() == Qt::LeftButton && index >= 0)
-            tabs_->setCurrentIndex(index);
+            m_tabs->setCurrentIndex(index);
     }
 
     bool event(QEvent* event) override {
         if (event->type() == QEvent::ToolTip) {
             const int index = TabAt(static_cast<QHelpEvent*>(event)->pos());
             if (index >= 0)
-                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tabs_->tabText(index), this);
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), m_tabs->tabText(index), this);
             return true;
         }
         return QWidget::event(event);
@@ -164,7 +164,7 @@ private:
         QStyleOptionTab option;
         option.initFrom(this);
         option.shape = QTabBar::RoundedNorth;
-        option.text = tabs_->tabText(index);
+        option.text = m_tabs->tabText(index);
         option.position = QStyleOptionTab::Middle;
         return option;
     }
@@ -182,8 +182,8 @@ private:
     std::vector<std::pair<int, QRect>> Layout(int width) const {
         std::vector<std::vector<std::pair<int, QSize>>> rows(1);
         int used = 0;
-        for (int i = 0; i < tabs_->count(); ++i) {
-            if (!tabs_->isTabVisible(i))
+        for (int i = 0; i < m_tabs->count(); ++i) {
+            if (!m_tabs->isTabVisible(i))
                 continue;
             const QSize size = TabSize(i);
             if (!rows.back().empty() && used + size.width() > width) {
@@ -194,7 +194,7 @@ private:
             used += size.width();
         }
         // As on a multi-line tab control, the row of the current tab sits next to the page.
-        const int current = tabs_->currentIndex();
+        const int current = m_tabs->currentIndex();
         for (size_t r = 0; r + 1 < rows.size(); ++r) {
             const bool holdsCurrent = std::any_of(rows[r].begin(), rows[r].end(),
                                                   [current](const auto& entry) { return entry.first == current; });
@@ -231,8 +231,8 @@ private:
         return rects;
     }
 
-    QTabWidget* tabs_;
-    std::vector<std::pair<int, QRect>> rects_;
+    QTabWidget* m_tabs;
+    std::vector<std::pair<int, QRect>> m_rects;
 };
 
 TPageOption::TPageOption(QWidget* parent) : QWidget(parent) {
@@ -247,8 +247,8 @@ TPageOption::TPageOption(QWidget* parent) : QWidget(parent) {
     };
     PictureDialog = RunPictureDialog;
 
-    picShow_ = std::make_unique<TPicShow>();
-    PicShow = picShow_.get();
+    m_picShow = std::make_unique<TPicShow>();
+    PicShow = m_picShow.get();
 
     OptionPageControl = new QTabWidget(this);
     OptionPageControl->addTab(BuildGeneralTab(), QStringLiteral("General control"));
@@ -258,12 +258,12 @@ TPageOption::TPageOption(QWidget* parent) : QWidget(parent) {
     OptionPageControl->addTab(BuildMusicTab(), QStringLiteral("Background music"));
     OptionPageControl->addTab(BuildBackgroundTab(), QStringLiteral("Screen background"));
     OptionPageControl->addTab(BuildEffectsTab(), QStringLiteral("Image effects"));
-    tabRows_ = new TTabRows(OptionPageControl);
+    m_tabRows = new TTabRows(OptionPageControl);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(tabRows_);
+    layout->addWidget(m_tabRows);
     layout->addWidget(OptionPageControl, 1);
 
     SetCaptionFont(TCaptionFont{});
@@ -311,11 +311,11 @@ TPageOption::TPageOption(QWidget* parent) : QWidget(parent) {
 
 TPageOption::~TPageOption() {
     // The tab rows follow OptionPageControl's signals; they go before the tab control does.
-    delete tabRows_;
-    tabRows_ = nullptr;
+    delete m_tabRows;
+    m_tabRows = nullptr;
     // The running transition hands frames to the view; end it before the view goes.
-    if (picShow_ && picShow_->Busy())
-        picShow_->Stop();
+    if (m_picShow && m_picShow->Busy())
+        m_picShow->Stop();
 }
 
 QWidget* TPageOption::BuildGeneralTab() {
@@ -451,8 +451,8 @@ QWidget* TPageOption::BuildBackgroundTab() {
         tab);
 
     pboxPreview = new TPaintBox(153, 113, tab);
-    background_ = std::make_unique<TBackground>(&pboxPreview->Canvas(), 153, 113);
-    Background = background_.get();
+    m_background = std::make_unique<TBackground>(&pboxPreview->Canvas(), 153, 113);
+    Background = m_background.get();
     Background->OnRedrawn = [this] { pboxPreview->update(); };
 
     auto* choices = new QGridLayout;
@@ -542,7 +542,7 @@ QWidget* TPageOption::BuildEffectsTab() {
 }
 
 void TPageOption::BuildEffectTree() {
-    effectTreeChangeAttached_ = false;
+    m_effectTreeChangeAttached = false;
     QTreeWidgetItem* group = nullptr;
     for (int row = 0; row < static_cast<int>(EffectNodes.size()); ++row) {
         const TEffectNode& entry = EffectNodes[static_cast<size_t>(row)];
@@ -552,7 +552,7 @@ void TPageOption::BuildEffectTree() {
         else
             EffectTree->AddNode(group, caption, entry.Effect, row);
     }
-    effectTreeChangeAttached_ = true;
+    m_effectTreeChangeAttached = true;
 
     PicShow->SetDelay(spinEffectDelay->value());
     PicShow->SetStyle(1);
@@ -567,28 +567,28 @@ QImage TPageOption::SamplePicture(QChar name) {
 // ---- Caption font ----
 
 TCaptionFont TPageOption::CaptionFont() const {
-    return captionFont_;
+    return m_captionFont;
 }
 
 void TPageOption::SetCaptionFont(const TCaptionFont& font) {
-    captionFont_ = font;
-    fontDlgFont_ = QFontFromCaptionFont(font);
+    m_captionFont = font;
+    m_fontDlgFont = QFontFromCaptionFont(font);
 }
 
 void TPageOption::sbtnCaptionFontClick() {
     if (!FontDialog)
         return;
-    const std::optional<QFont> chosen = FontDialog(fontDlgFont_, this);
+    const std::optional<QFont> chosen = FontDialog(m_fontDlgFont, this);
     if (!chosen)
         return;
     QFont font = *chosen;
-    const int points = font.pointSize() > 0 ? font.pointSize() : captionFont_.Size;
+    const int points = font.pointSize() > 0 ? font.pointSize() : m_captionFont.Size;
     font.setPointSize(std::clamp(points, CaptionFontMinSize, CaptionFontMaxSize));
-    fontDlgFont_ = font;
+    m_fontDlgFont = font;
     // Colour and character set are not choices of the dialog; they stay as they were.
-    captionFont_.Name = font.family();
-    captionFont_.Size = font.pointSize();
-    captionFont_.Style = static_cast<quint8>((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) |
+    m_captionFont.Name = font.family();
+    m_captionFont.Size = font.pointSize();
+    m_captionFont.Style = static_cast<quint8>((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) |
                                              (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0));
     emit Changed();
 }
@@ -679,13 +679,13 @@ void TPageOption::sbtnBackgroundLoadImageClick() {
 void TPageOption::pboxPreviewPaint() {
     QString error;
     if (Background->Draw(&error)) {
-        lastDrawError_.clear();
+        m_lastDrawError.clear();
         return;
     }
     // A picture that cannot be decoded paints black; say why once, after this paint.
-    if (error == lastDrawError_)
+    if (error == m_lastDrawError)
         return;
-    lastDrawError_ = error;
+    m_lastDrawError = error;
     QMetaObject::invokeMethod(this, [this, error] { emit Message(error); }, Qt::QueuedConnection);
 }
 
@@ -699,13 +699,13 @@ void TPageOption::UpdateOptionTabs(bool hasImage, bool hasMovie, bool hasFlash, 
     OptionPageControl->setTabVisible(TabMusic, musicCount > 0);
     OptionPageControl->setTabVisible(TabBackground, true);
     OptionPageControl->setTabVisible(TabEffects, hasImage);
-    tabRows_->Relayout();
+    m_tabRows->Relayout();
 }
 
 // ---- Effects ----
 
 void TPageOption::EffectTreeChange(QTreeWidgetItem* node) {
-    if (!effectTreeChangeAttached_ || node == nullptr)
+    if (!m_effectTreeChangeAttached || node == nullptr)
         return;
     const int effect = TCheckTreeView::ImageIndex(node);
     if (effect > 0)
@@ -720,8 +720,8 @@ void TPageOption::EffectTreeClick(const QPoint& viewportPos) {
         return;
     if (TCheckTreeView::ImageIndex(node) == -1)
         return;
-    StartPreview(nextPicture_);
-    nextPicture_ = nextPicture_ == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    StartPreview(m_nextPicture);
+    m_nextPicture = m_nextPicture == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
 }
 
 void TPageOption::StartPreview(QChar picture) {
@@ -750,8 +750,8 @@ void TPageOption::EffectTreeCheckChanged(QTreeWidgetItem* node) {
     }
     std::array<qint32, MaxEffects> stored{};
     qint32 count = 0;
-    if (project_ != nullptr)
-        project_->GetEffects(stored, count);
+    if (m_project != nullptr)
+        m_project->GetEffects(stored, count);
     const bool inStored = std::find(stored.begin(), stored.begin() + std::clamp(count, 0, MaxEffects), effect) !=
                           stored.begin() + std::clamp(count, 0, MaxEffects);
     if (EffectTree->IsChecked(node) != inStored)
@@ -759,11 +759,11 @@ void TPageOption::EffectTreeCheckChanged(QTreeWidgetItem* node) {
 }
 
 void TPageOption::SetAllChecked(bool checked) {
-    const bool attached = effectTreeChangeAttached_;
-    effectTreeChangeAttached_ = false;
+    const bool attached = m_effectTreeChangeAttached;
+    m_effectTreeChangeAttached = false;
     for (int position = 0; position < EffectTree->NodeCount(); ++position)
         EffectTree->SetChecked(position, checked);
-    effectTreeChangeAttached_ = attached;
+    m_effectTreeChangeAttached = attached;
 }
 
 void TPageOption::sbtnSelectAllClick() {
@@ -799,8 +799,8 @@ void TPageOption::MatchEffects(const TScreenSaverFile& project) {
     project.GetEffects(stored, n);
     n = std::clamp(n, 0, MaxEffects);
 
-    const bool attached = effectTreeChangeAttached_;
-    effectTreeChangeAttached_ = false;
+    const bool attached = m_effectTreeChangeAttached;
+    m_effectTreeChangeAttached = false;
     int j = 0;  // next stored entry
     int g = 0;  // row of the current group
     int c = 0;  // checked effects seen in the current group
@@ -824,5 +824,5 @@ void TPageOption::MatchEffects(const TScreenSaverFile& project) {
     }
     if (c > 0)
         EffectTree->SetChecked(g, true);
-    effectTreeChangeAttached_ = attached;
+    m_effectTreeChangeAttached = attached;
 }

@@ -56,12 +56,12 @@ public:
     ~TPageOption() override;
 
     // The project whose stored effects a check box click is compared with (may be null).
-    void SetProject(const TScreenSaverFile* current) { project_ = current; }
+    void SetProject(const TScreenSaverFile* current) { m_project = current; }
 
     // Caption font chosen with "Caption Font...".
     TCaptionFont CaptionFont() const;
     void SetCaptionFont(const TCaptionFont& font);
-    QFont CaptionQFont() const { return fontDlgFont_; }
+    QFont CaptionQFont() const { return m_fontDlgFont; }
 
     // Tree to project: checked leaves in row order become Effects/EffectCount.
     void CollectEffects(TScreenSaverFile& project) const;
@@ -74,7 +74,7 @@ public:
     void UpdateOptionTabs(bool hasImage, bool hasMovie, bool hasFlash, int musicCount);
 
     // Name of the sample picture the next preview click loads: 'A' or 'B'.
-    QChar NextPicture() const { return nextPicture_; }
+    QChar NextPicture() const { return m_nextPicture; }
     // The sample picture "A" or "B".
     static QImage SamplePicture(QChar name);
 
@@ -183,13 +183,13 @@ private:
     void SetAllChecked(bool checked);
     void StartPreview(QChar picture);
 
-    const TScreenSaverFile* project_ = nullptr;
-    QFont fontDlgFont_;
-    TCaptionFont captionFont_;
-    QChar nextPicture_ = QLatin1Char('B');
-    bool effectTreeChangeAttached_ = true;
-    QString lastDrawError_;
-    TTabRows* tabRows_ = nullptr;
-    std::unique_ptr<TBackground> background_;
-    std::unique_ptr<TPicShow> picShow_;
+    const TScreenSaverFile* m_project = nullptr;
+    QFont m_fontDlgFont;
+    TCaptionFont m_captionFont;
+    QChar m_nextPicture = QLatin1Char('B');
+    bool m_effectTreeChangeAttached = true;
+    QString m_lastDrawError;
+    TTabRows* m_tabRows = nullptr;
+    std::unique_ptr<TBackground> m_background;
+    std::unique_ptr<TPicShow> m_picShow;
 };

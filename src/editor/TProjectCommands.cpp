@@ -125,14 +125,14 @@ void TFormMain::ActionProjectSaveExecute()
         return;
     }
 
-    saveDlgFolder_ = ProjectFolder;
-    saveDlgFileName_ = JoinPath(ProjectFolder, SafeFileName(CurrentProject->Title) + QStringLiteral(".ssp"));
-    const QString chosen = RunSaveDialog(this, saveDlgFolder_, saveDlgFileName_);
+    m_saveDlgFolder = ProjectFolder;
+    m_saveDlgFileName = JoinPath(ProjectFolder, SafeFileName(CurrentProject->Title) + QStringLiteral(".ssp"));
+    const QString chosen = RunSaveDialog(this, m_saveDlgFolder, m_saveDlgFileName);
     if (chosen.isEmpty())
         throw TAbort();
     const QString fileName = WithProjectSuffix(chosen);
-    saveDlgFileName_ = fileName;
-    saveDlgFolder_ = QFileInfo(fileName).absolutePath();
+    m_saveDlgFileName = fileName;
+    m_saveDlgFolder = QFileInfo(fileName).absolutePath();
     if (!CurrentProject->CreateNew(fileName) || !CurrentProject->Save()) {
         ShowMessageBox(WriteFailureText(fileName), QStringLiteral("Tavolin"), MB_OK | MB_ICONERROR);
         throw TAbort();
@@ -145,12 +145,12 @@ void TFormMain::ActionProjectSaveExecute()
 void TFormMain::ActionProjectSaveAsExecute()
 {
     FormToProject(*CurrentProject);
-    const QString chosen = RunSaveDialog(this, saveDlgFolder_, saveDlgFileName_);
+    const QString chosen = RunSaveDialog(this, m_saveDlgFolder, m_saveDlgFileName);
     if (chosen.isEmpty())
         throw TAbort();
     const QString fileName = WithProjectSuffix(chosen);
-    saveDlgFileName_ = fileName;
-    saveDlgFolder_ = QFileInfo(fileName).absolutePath();
+    m_saveDlgFileName = fileName;
+    m_saveDlgFolder = QFileInfo(fileName).absolutePath();
     if (!CurrentProject->SaveAs(fileName)) {
         ShowMessageBox(WriteFailureText(fileName), QStringLiteral("Tavolin"), MB_OK | MB_ICONERROR);
         throw TAbort();

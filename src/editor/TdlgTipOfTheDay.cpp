@@ -213,9 +213,9 @@ void TdlgTipOfTheDay::FormCreate()
 void TdlgTipOfTheDay::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    if (shown_)
+    if (m_shown)
         return;
-    shown_ = true;
+    m_shown = true;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
@@ -281,8 +281,8 @@ void TdlgTipOfTheDay::btnOKClick()
 
 void TdlgTipOfTheDay::done(int result)
 {
-    if (!closed_) {
-        closed_ = true;
+    if (!m_closed) {
+        m_closed = true;
         FormClose();
     }
     QDialog::done(result);

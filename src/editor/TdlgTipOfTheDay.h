@@ -67,6 +67,6 @@ private:
     void FormClose();
     void ShowTip();
 
-    bool shown_ = false;
-    bool closed_ = false;
+    bool m_shown = false;
+    bool m_closed = false;
 };

@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-TFileList::TFileList(const QString& key) : registry_(OpenRegistryKey(key))
+TFileList::TFileList(const QString& key) : m_registry(OpenRegistryKey(key))
 {
     LoadList();
 }
@@ -17,8 +17,8 @@ TFileList::~TFileList()
 
 int TFileList::IndexOf(const QString& fullName) const
 {
-    for (int i = 0; i < count_; ++i)
-        if (entries_[static_cast<size_t>(i)].FullName == fullName)
+    for (int i = 0; i < m_count; ++i)
+        if (m_entries[static_cast<size_t>(i)].FullName == fullName)
             return i;
     return -1;
 }
@@ -31,36 +31,36 @@ void TFileList::MoveToFront(const QString& name)
         return;
     if (i == -1) {
         i = MaxCount - 1;
-        if (count_ < MaxCount)
-            ++count_;
+        if (m_count < MaxCount)
+            ++m_count;
     }
     for (int k = i; k >= 1; --k)
-        entries_[static_cast<size_t>(k)] = entries_[static_cast<size_t>(k - 1)];
-    entries_[0] = TFileRecord{ExtractFileName(fullName), fullName};
+        m_entries[static_cast<size_t>(k)] = m_entries[static_cast<size_t>(k - 1)];
+    m_entries[0] = TFileRecord{ExtractFileName(fullName), fullName};
 }
 
 void TFileList::LoadList()
 {
-    count_ = 0;
+    m_count = 0;
     bool ok = false;
-    int stored = registry_->value(QStringLiteral("FileCount")).toInt(&ok);
+    int stored = m_registry->value(QStringLiteral("FileCount")).toInt(&ok);
     if (!ok || stored < 0)
         stored = 0;
     // Only eight entries fit; values past them are left in the store and never read.
-    for (int n = 0; n < stored && count_ < MaxCount; ++n) {
-        const QVariant value = registry_->value(QString::number(n));
+    for (int n = 0; n < stored && m_count < MaxCount; ++n) {
+        const QVariant value = m_registry->value(QString::number(n));
         const QString path = value.canConvert<QString>() ? value.toString() : QString();
         const QFileInfo info(path);
         if (path.isEmpty() || !info.exists() || info.isDir())
             continue;
-        entries_[static_cast<size_t>(count_++)] = TFileRecord{ExtractFileName(path), path};
+        m_entries[static_cast<size_t>(m_count++)] = TFileRecord{ExtractFileName(path), path};
     }
 }
 
 void TFileList::SaveList()
 {
-    registry_->setValue(QStringLiteral("FileCount"), count_);
-    for (int i = 0; i < count_; ++i)
-        registry_->setValue(QString::number(i), entries_[static_cast<size_t>(i)].FullName);
-    registry_->sync();
+    m_registry->setValue(QStringLiteral("FileCount"), m_count);
+    for (int i = 0; i < m_count; ++i)
+        m_registry->setValue(QString::number(i), m_entries[static_cast<size_t>(i)].FullName);
+    m_registry->sync();
 }

@@ -25,15 +25,15 @@ public:
     TFileList(const TFileList&) = delete;
     TFileList& operator=(const TFileList&) = delete;
 
-    int Count() const { return count_; }
-    const TFileRecord& Entry(int index) const { return entries_.at(static_cast<size_t>(index)); }
+    int Count() const { return m_count; }
+    const TFileRecord& Entry(int index) const { return m_entries.at(static_cast<size_t>(index)); }
     int IndexOf(const QString& fullName) const;
     void MoveToFront(const QString& fullName);
     void LoadList();
     void SaveList();
 
 private:
-    std::unique_ptr<QSettings> registry_;
-    int count_ = 0;
-    std::array<TFileRecord, MaxCount> entries_;
+    std::unique_ptr<QSettings> m_registry;
+    int m_count = 0;
+    std::array<TFileRecord, MaxCount> m_entries;
 };

@@ -6,32 +6,32 @@
 
 TItemRecord& TItemList::Add()
 {
-    items_.emplace_back();
-    return items_.back();
+    m_items.emplace_back();
+    return m_items.back();
 }
 
 void TItemList::Clear()
 {
-    items_.clear();
+    m_items.clear();
 }
 
 void TItemList::Get(qint32 index, TItemRecord& record) const
 {
     if (InRange(index))
-        record = items_[static_cast<size_t>(index)];
+        record = m_items[static_cast<size_t>(index)];
 }
 
 void TItemList::Put(qint32 index, const TItemRecord& record)
 {
     if (InRange(index))
-        items_[static_cast<size_t>(index)] = record;
+        m_items[static_cast<size_t>(index)] = record;
 }
 
 bool TItemList::Delete(qint32 index)
 {
     if (!InRange(index))
         return false;
-    items_.erase(items_.begin() + index);
+    m_items.erase(m_items.begin() + index);
     return true;
 }
 
@@ -39,13 +39,13 @@ bool TItemList::Exchange(qint32 index1, qint32 index2)
 {
     if (!InRange(index1) || !InRange(index2))
         return false;
-    std::swap(items_[static_cast<size_t>(index1)], items_[static_cast<size_t>(index2)]);
+    std::swap(m_items[static_cast<size_t>(index1)], m_items[static_cast<size_t>(index2)]);
     return true;
 }
 
 bool TItemList::HasImage() const
 {
-    for (const auto& item : items_)
+    for (const auto& item : m_items)
         if (item.Kind == KindImage)
             return true;
     return false;
@@ -53,7 +53,7 @@ bool TItemList::HasImage() const
 
 bool TItemList::HasFlash() const
 {
-    for (const auto& item : items_)
+    for (const auto& item : m_items)
         if (item.Kind == KindFlash)
             return true;
     return false;
@@ -61,7 +61,7 @@ bool TItemList::HasFlash() const
 
 bool TItemList::HasMovie() const
 {
-    for (const auto& item : items_)
+    for (const auto& item : m_items)
         if (item.Kind == KindMovie || item.Kind == KindReal)
             return true;
     return false;

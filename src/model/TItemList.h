@@ -45,7 +45,7 @@ public:
     // valid until the list changes again.
     TItemRecord& Add();
     void Clear();
-    qint32 Count() const { return static_cast<qint32>(items_.size()); }
+    qint32 Count() const { return static_cast<qint32>(m_items.size()); }
     // Copies the record at index into record; an index out of range leaves it untouched.
     void Get(qint32 index, TItemRecord& record) const;
     // Replaces the record at index; an index out of range is ignored.
@@ -57,12 +57,12 @@ public:
     bool HasMovie() const;
 
     // Read access without a copy; index must be in range.
-    const TItemRecord& At(qint32 index) const { return items_.at(static_cast<size_t>(index)); }
-    const std::vector<TItemRecord>& Items() const { return items_; }
+    const TItemRecord& At(qint32 index) const { return m_items.at(static_cast<size_t>(index)); }
+    const std::vector<TItemRecord>& Items() const { return m_items; }
 
 private:
     bool InRange(qint32 index) const { return index >= 0 && index < Count(); }
-    std::vector<TItemRecord> items_;
+    std::vector<TItemRecord> m_items;
 };
 
 // The media kind of a file from its extension (substring rule over the kind lists).

@@ -25,43 +25,43 @@ constexpr qint64 kMinItemBytes = 4 + 4 + 4 + 5 * 4;
 // consumed.
 class TProjectReader {
 public:
-    explicit TProjectReader(QIODevice& device) : device_(device)
+    explicit TProjectReader(QIODevice& device) : m_device(device)
     {
         constexpr qint64 kMemoryLimit = qint64(512) << 20;
-        if (!device_.isSequential()) {
-            start_ = device_.pos();
-            const qint64 remaining = device_.size() - start_;
+        if (!m_device.isSequential()) {
+            m_start = m_device.pos();
+            const qint64 remaining = m_device.size() - m_start;
             if (remaining >= 0 && remaining <= kMemoryLimit) {
-                buffer_ = device_.read(remaining);
-                inMemory_ = buffer_.size() == remaining;
-                if (!inMemory_)
-                    device_.seek(start_);
+                m_buffer = m_device.read(remaining);
+                m_inMemory = m_buffer.size() == remaining;
+                if (!m_inMemory)
+                    m_device.seek(m_start);
             }
         }
     }
 
     void Finish()
     {
-        if (inMemory_)
-            device_.seek(start_ + pos_);
+        if (m_inMemory)
+            m_device.seek(m_start + m_pos);
     }
 
-    bool Failed() const { return error_ != TReadError::None; }
-    TReadError Error() const { return error_; }
+    bool Failed() const { return m_error != TReadError::None; }
+    TReadError Error() const { return m_error; }
     void Fail(TReadError error)
     {
-        if (error_ == TReadError::None)
-            error_ = error;
+        if (m_error == TReadError::None)
+            m_error = error;
     }
 
     // Bytes left before the end, or -1 when the device cannot tell.
     qint64 Remaining() const
     {
-        if (inMemory_)
-            return buffer_.size() - pos_;
-        if (device_.isSequential())
+        if (m_inMemory)
+            return m_buffer.size() - m_pos;
+        if (m_device.isSequential())
             return -1;
-        return device_.size() - device_.pos();
+        return m_device.size() - m_device.pos();
     }
 
     quint32 Raw32()
@@ -91,9 +91,9 @@ public:
             return QString();
         }
         QByteArray bytes;
-        if (inMemory_) {
-            bytes = buffer_.mid(pos_, length);
-            pos_ += length;
+        if (m_inMemory) {
+            bytes = m_buffer.mid(m_pos, length);
+            m_pos += length;
         } else {
             // Without a known size, grow in bounded steps so a crafted length cannot make
             // us allocate more than the stream really holds.
@@ -101,7 +101,7 @@ public:
             qint64 left = length;
             while (left > 0) {
                 const qint64 want = remaining >= 0 ? left : std::min(left, kStep);
-                const QByteArray chunk = device_.read(want);
+                const QByteArray chunk = m_device.read(want);
                 if (chunk.size() != want) {
                     Fail(TReadError::Truncated);
                     return QString();
@@ -132,22 +132,22 @@ public:
 private:
     bool ReadBytes(char* out, qint64 n)
     {
-        if (inMemory_) {
-            if (buffer_.size() - pos_ < n)
+        if (m_inMemory) {
+            if (m_buffer.size() - m_pos < n)
                 return false;
-            std::memcpy(out, buffer_.constData() + pos_, static_cast<size_t>(n));
-            pos_ += n;
+            std::memcpy(out, m_buffer.constData() + m_pos, static_cast<size_t>(n));
+            m_pos += n;
             return true;
         }
-        return device_.read(out, n) == n;
+        return m_device.read(out, n) == n;
     }
 
-    QIODevice& device_;
-    QByteArray buffer_;
-    bool inMemory_ = false;
-    qint64 start_ = 0;
-    qint64 pos_ = 0;
-    TReadError error_ = TReadError::None;
+    QIODevice& m_device;
+    QByteArray m_buffer;
+    bool m_inMemory = false;
+    qint64 m_start = 0;
+    qint64 m_pos = 0;
+    TReadError m_error = TReadError::None;
 };
 
 class TProjectWriter {
@@ -155,7 +155,7 @@ public:
     void Raw32(quint32 v)
     {
         const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-        data_.append(b, 4);
+        m_data.append(b, 4);
     }
     void Integer(qint32 v) { Raw32(~static_cast<quint32>(v)); }
     void Unsigned(quint32 v) { Raw32(~v); }
@@ -167,7 +167,7 @@ public:
         Raw32(static_cast<quint32>(bytes.size()));
         for (char& c : bytes)
             c = static_cast<char>(~c);
-        data_.append(bytes);
+        m_data.append(bytes);
     }
     void Font(const TCaptionFont& font)
     {
@@ -177,10 +177,10 @@ public:
         Integer(font.Size);
         Integer(font.Style & 0x0F);
     }
-    const QByteArray& Data() const { return data_; }
+    const QByteArray& Data() const { return m_data; }
 
 private:
-    QByteArray data_;
+    QByteArray m_data;
 };
 
 bool ReadItems(TProjectReader& in, quint32 version, std::vector<TItemRecord>& items)
@@ -437,30 +437,30 @@ bool TScreenSaverFile::SetDefaults()
     const QString theme = ThemeName;
     static_cast<TProjectFields&>(*this) = TProjectFields{};
     ThemeName = theme;
-    mediaList_.Clear();
-    musicList_.Clear();
+    m_mediaList.Clear();
+    m_musicList.Clear();
     return true;
 }
 
 void TScreenSaverFile::AssignFrom(const TScreenSaverFile& other)
 {
     static_cast<TProjectFields&>(*this) = static_cast<const TProjectFields&>(other);
-    mediaList_ = other.mediaList_;
-    musicList_ = other.musicList_;
+    m_mediaList = other.m_mediaList;
+    m_musicList = other.m_musicList;
 }
 
 bool TScreenSaverFile::LoadFromStream(QIODevice* stream)
 {
-    lastReadError_ = TReadError::None;
+    m_lastReadError = TReadError::None;
     if (!stream) {
-        lastReadError_ = TReadError::CannotOpen;
+        m_lastReadError = TReadError::CannotOpen;
         return false;
     }
     TProjectReader in(*stream);
     const quint32 magic = in.Unsigned();
     if (in.Failed() || magic != ProjectMagic) {
         in.Finish();
-        lastReadError_ = TReadError::NotAProject;
+        m_lastReadError = TReadError::NotAProject;
         return false;
     }
     TProjectFields fields;
@@ -470,22 +470,22 @@ bool TScreenSaverFile::LoadFromStream(QIODevice* stream)
     const bool read = ReadFields(in, fields, media, music);
     in.Finish();
     if (!read) {
-        lastReadError_ = in.Error();
+        m_lastReadError = in.Error();
         SetDefaults();
         return false;
     }
     fields.Magic = magic;
     static_cast<TProjectFields&>(*this) = fields;
     for (auto& item : media)
-        mediaList_.Add() = std::move(item);
+        m_mediaList.Add() = std::move(item);
     for (auto& item : music)
-        musicList_.Add() = std::move(item);
+        m_musicList.Add() = std::move(item);
     return true;
 }
 
 bool TScreenSaverFile::ReadData()
 {
-    return LoadFromStream(attached_.get());
+    return LoadFromStream(m_attached.get());
 }
 
 bool TScreenSaverFile::SaveToStream(QIODevice* stream)
@@ -494,19 +494,19 @@ bool TScreenSaverFile::SaveToStream(QIODevice* stream)
         return false;
     Magic = ProjectMagic;
     Version = ProjectVersionCurrent;
-    return WriteAll(*stream, EncodeProject(*this, mediaList_, musicList_));
+    return WriteAll(*stream, EncodeProject(*this, m_mediaList, m_musicList));
 }
 
 bool TScreenSaverFile::WriteData()
 {
-    return SaveToStream(attached_.get());
+    return SaveToStream(m_attached.get());
 }
 
 void TScreenSaverFile::ReleaseAttached()
 {
-    if (attached_) {
-        attached_->close();
-        attached_.reset();
+    if (m_attached) {
+        m_attached->close();
+        m_attached.reset();
     }
 }
 
@@ -514,11 +514,11 @@ bool TScreenSaverFile::AttachAndRead(const QString& fileName, bool readWrite)
 {
     auto file = std::make_unique<QFile>(fileName);
     if (!file->open(readWrite ? QIODevice::ReadWrite : QIODevice::ReadOnly)) {
-        lastReadError_ = TReadError::CannotOpen;
+        m_lastReadError = TReadError::CannotOpen;
         return false;
     }
-    attached_ = std::move(file);
-    attachedReadWrite_ = readWrite;
+    m_attached = std::move(file);
+    m_attachedReadWrite = readWrite;
     if (!ReadData()) {
         ReleaseAttached();
         return false;
@@ -531,7 +531,7 @@ bool TScreenSaverFile::Open(const QString& fileName, bool readWrite)
     ProjectFileName = fileName;
     ReleaseAttached();
     if (!PathExists(fileName) || FolderExists(fileName)) {
-        lastReadError_ = TReadError::CannotOpen;
+        m_lastReadError = TReadError::CannotOpen;
         return false;
     }
     return AttachAndRead(fileName, readWrite);
@@ -545,7 +545,7 @@ void TScreenSaverFile::LoadFromFile(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly))
         throw TProjectFileError(QStringLiteral("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
     if (!LoadFromStream(&file))
-        throw TProjectFileError(QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(fileName), ReadErrorText(lastReadError_)));
+        throw TProjectFileError(QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(fileName), ReadErrorText(m_lastReadError)));
 }
 
 bool TScreenSaverFile::CreateNew(const QString& fileName)
@@ -558,16 +558,16 @@ bool TScreenSaverFile::CreateNew(const QString& fileName)
     // Opened without truncating: Save replaces the content whole.
     if (!file->open(QIODevice::ReadWrite))
         return false;
-    attached_ = std::move(file);
-    attachedReadWrite_ = true;
+    m_attached = std::move(file);
+    m_attachedReadWrite = true;
     return true;
 }
 
 bool TScreenSaverFile::Save()
 {
-    if (!attached_ || !attachedReadWrite_)
+    if (!m_attached || !m_attachedReadWrite)
         return false;
-    const QString fileName = attached_->fileName();
+    const QString fileName = m_attached->fileName();
     QSaveFile out(fileName);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -583,13 +583,13 @@ bool TScreenSaverFile::Save()
     if (!file->open(QIODevice::ReadWrite))
         return true;  // written; it simply is no longer attached
     file->seek(file->size());
-    attached_ = std::move(file);
+    m_attached = std::move(file);
     return true;
 }
 
 bool TScreenSaverFile::SaveAs(const QString& fileName)
 {
-    if (attached_) {
+    if (m_attached) {
         ReleaseAttached();
         ProjectFileName.clear();
     }
@@ -600,7 +600,7 @@ bool TScreenSaverFile::SaveAs(const QString& fileName)
 
 bool TScreenSaverFile::Close()
 {
-    if (attached_) {
+    if (m_attached) {
         ReleaseAttached();
         ProjectFileName.clear();
     }

@@ -143,12 +143,12 @@ public:
     // Keeps at most 256 entries; a negative count stores none.
     void SetEffects(const qint32* buffer, qint32 count);
 
-    TItemList& MediaList() { return mediaList_; }
-    const TItemList& MediaList() const { return mediaList_; }
-    TItemList& MusicList() { return musicList_; }
-    const TItemList& MusicList() const { return musicList_; }
-    bool IsAttached() const { return attached_ != nullptr; }
-    TReadError LastReadError() const { return lastReadError_; }
+    TItemList& MediaList() { return m_mediaList; }
+    const TItemList& MediaList() const { return m_mediaList; }
+    TItemList& MusicList() { return m_musicList; }
+    const TItemList& MusicList() const { return m_musicList; }
+    bool IsAttached() const { return m_attached != nullptr; }
+    TReadError LastReadError() const { return m_lastReadError; }
     // Copies every field and both lists (not the attached file) from another project.
     void AssignFrom(const TScreenSaverFile& other);
 
@@ -161,11 +161,11 @@ protected:
 private:
     bool AttachAndRead(const QString& fileName, bool readWrite);
 
-    TItemList mediaList_;
-    TItemList musicList_;
-    std::unique_ptr<QFile> attached_;
-    bool attachedReadWrite_ = false;
-    TReadError lastReadError_ = TReadError::None;
+    TItemList m_mediaList;
+    TItemList m_musicList;
+    std::unique_ptr<QFile> m_attached;
+    bool m_attachedReadWrite = false;
+    TReadError m_lastReadError = TReadError::None;
 };
 
 // The stand-alone program builder's copy; adds nothing.
@@ -175,13 +175,13 @@ class TSingleFile : public TMulitFile {};
 // Thrown by LoadFromFile; what() names the file and the reason.
 class TProjectFileError : public std::exception {
 public:
-    explicit TProjectFileError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-    const char* what() const noexcept override { return utf8_.constData(); }
-    const QString& Message() const { return message_; }
+    explicit TProjectFileError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const char* what() const noexcept override { return m_utf8.constData(); }
+    const QString& Message() const { return m_message; }
 
 private:
-    QString message_;
-    QByteArray utf8_;
+    QString m_message;
+    QByteArray m_utf8;
 };
 
 // Text of a read error for messages ("is not a Tavolin project file", ...).

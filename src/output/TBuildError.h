@@ -9,11 +9,11 @@
 
 class TBuildError : public std::exception {
 public:
-    explicit TBuildError(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}
-    const char* what() const noexcept override { return utf8_.constData(); }
-    const QString& Message() const { return message_; }
+    explicit TBuildError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    const char* what() const noexcept override { return m_utf8.constData(); }
+    const QString& Message() const { return m_message; }
 
 private:
-    QString message_;
-    QByteArray utf8_;
+    QString m_message;
+    QByteArray m_utf8;
 };

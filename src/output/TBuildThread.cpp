@@ -9,7 +9,7 @@
 #include <new>
 
 TBuildThread::TBuildThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildCopyProvider provider)
-    : Window(window), Project(project), provider_(std::move(provider))
+    : Window(window), Project(project), m_provider(std::move(provider))
 {
 }
 
@@ -59,7 +59,7 @@ void TBuildThread::RunGuarded(const std::function<void()>& body)
         reason = QString::fromLocal8Bit(error.what());
     }
     FailureReason = reason;
-    outcome_ = TBuildOutcome::Failed;
+    m_outcome = TBuildOutcome::Failed;
     if (Window)
         Window->BuildFailed(reason);
 }
@@ -90,7 +90,7 @@ bool TBuildThread::VerifyBinFile(const QString& name)
 
 std::unique_ptr<TScreenSaverFile> TBuildThread::TakeBuildCopy()
 {
-    std::unique_ptr<TScreenSaverFile> copy = provider_ ? provider_() : MakeBuildCopy(Project);
+    std::unique_ptr<TScreenSaverFile> copy = m_provider ? m_provider() : MakeBuildCopy(Project);
     if (!copy)
         throw TBuildError(QStringLiteral("The project could not be copied for the build."));
     copy->MediaList().Clear();

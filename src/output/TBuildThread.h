@@ -37,7 +37,7 @@ public:
     void Terminate() { requestInterruption(); }
     bool Terminated() const { return isInterruptionRequested(); }
 
-    TBuildOutcome Outcome() const { return outcome_; }
+    TBuildOutcome Outcome() const { return m_outcome; }
     // Written by the worker before the message that carries it.
     QString MissingFile;
     QString FailureReason;
@@ -56,7 +56,7 @@ protected:
 
     // Runs body, turning a raised step into the failure report.
     void RunGuarded(const std::function<void()>& body);
-    void Finish(TBuildOutcome outcome) { outcome_ = outcome; }
+    void Finish(TBuildOutcome outcome) { m_outcome = outcome; }
 
     // Checks each item of list whose Offset is not -5; false with MissingFile set for the
     // first missing one. A stop request skips the remaining items.
@@ -70,6 +70,6 @@ protected:
     const TScreenSaverFile& Project;
 
 private:
-    TBuildCopyProvider provider_;
-    TBuildOutcome outcome_ = TBuildOutcome::NotFinished;
+    TBuildCopyProvider m_provider;
+    TBuildOutcome m_outcome = TBuildOutcome::NotFinished;
 };

@@ -24,7 +24,7 @@ bool IsReadableFile(const QString& path)
 // The little-endian writer of the appended part of the self-installing program.
 class TInstallerWriter {
 public:
-    explicit TInstallerWriter(QFile& file) : file_(file) {}
+    explicit TInstallerWriter(QFile& file) : m_file(file) {}
 
     void WriteInteger(qint32 value)
     {
@@ -46,7 +46,7 @@ public:
         if (FolderExists(path) || !input.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw TBuildError(QStringLiteral("Cannot read %1: %2").arg(ShownPath(path), input.errorString()));
         const qint64 size = input.size();
-        RequireLayoutRoom(file_.pos(), 4 + size, path, file_.fileName());
+        RequireLayoutRoom(m_file.pos(), 4 + size, path, m_file.fileName());
         WriteInteger(static_cast<qint32>(size));
         std::unique_ptr<char[]> buffer(new char[AppendBufferBytes]);
         qint64 left = size;
@@ -63,17 +63,17 @@ public:
 private:
     void Write(const char* data, qint64 size, const QString& what)
     {
-        RequireLayoutRoom(file_.pos(), size, what, file_.fileName());
+        RequireLayoutRoom(m_file.pos(), size, what, m_file.fileName());
         qint64 done = 0;
         while (done < size) {
-            const qint64 n = file_.write(data + done, size - done);
+            const qint64 n = m_file.write(data + done, size - done);
             if (n <= 0)
-                throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(ShownPath(file_.fileName()), file_.errorString()));
+                throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(ShownPath(m_file.fileName()), m_file.errorString()));
             done += n;
         }
     }
 
-    QFile& file_;
+    QFile& m_file;
 };
 
 }  // namespace
@@ -163,7 +163,7 @@ void TCreateInstallationThread::PackPicture(QFile& archive, bool& use, QString& 
 void TCreateInstallationThread::BuildPackage()
 {
     std::unique_ptr<TScreenSaverFile> copy = TakeBuildCopy();
-    separateCounter_ = 1;
+    m_separateCounter = 1;
     const TItemList& media = Project.MediaList();
     const TItemList& music = Project.MusicList();
     SetRange(media.Count() + music.Count() + 5);
@@ -193,8 +193,8 @@ void TCreateInstallationThread::BuildPackage()
     auto makeSeparate = [&](TItemRecord& item) {
         const QString source = item.FileName;
         item.Offset = OffsetSeparateFile;
-        item.FileName = SeparateEntryName(copy->Title, separateCounter_);
-        ++separateCounter_;
+        item.FileName = SeparateEntryName(copy->Title, m_separateCounter);
+        ++m_separateCounter;
         PackageList << kGroupMark << item.FileName << source;
     };
 

@@ -31,7 +31,7 @@ protected:
 private:
     void PackPicture(QFile& archive, bool& use, QString& fileName, qint32& offset, qint32& size, const QString& code);
     void RemoveTemporaryPackageFiles();
-    int separateCounter_ = 1;
+    int m_separateCounter = 1;
 };
 
 // The installer file's path for a title: "<OutputFolder>/<title>-Installer.exe".

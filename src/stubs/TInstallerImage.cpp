@@ -16,15 +16,15 @@ constexpr quint32 kTrailerMagic = 0xFFEEFFEE;
 // Reads little-endian values from a file between a start and a limit, never past it.
 class TBoundedReader {
 public:
-    TBoundedReader(QFile& file, qint64 limit) : file_(file), limit_(limit) {}
+    TBoundedReader(QFile& file, qint64 limit) : m_file(file), m_limit(limit) {}
 
-    bool Failed() const { return !error_.isEmpty(); }
-    const QString& Error() const { return error_; }
-    qint64 Pos() const { return file_.pos(); }
+    bool Failed() const { return !m_error.isEmpty(); }
+    const QString& Error() const { return m_error; }
+    qint64 Pos() const { return m_file.pos(); }
     void Fail(const QString& error)
     {
-        if (error_.isEmpty())
-            error_ = error;
+        if (m_error.isEmpty())
+            m_error = error;
     }
 
     qint32 Int(const char* what)
@@ -32,7 +32,7 @@ public:
         if (Failed())
             return 0;
         unsigned char b[4] = {};
-        if (limit_ - file_.pos() < 4 || file_.read(reinterpret_cast<char*>(b), 4) != 4) {
+        if (m_limit - m_file.pos() < 4 || m_file.read(reinterpret_cast<char*>(b), 4) != 4) {
             Fail(QStringLiteral("the file ends inside %1").arg(QLatin1String(what)));
             return 0;
         }
@@ -49,11 +49,11 @@ public:
     {
         if (Failed())
             return QString();
-        if (length < 0 || length > limit_ - file_.pos()) {
+        if (length < 0 || length > m_limit - m_file.pos()) {
             Fail(QStringLiteral("the length of %1 (%2) lies outside the file").arg(QLatin1String(what)).arg(length));
             return QString();
         }
-        const QByteArray bytes = file_.read(length);
+        const QByteArray bytes = m_file.read(length);
         if (bytes.size() != length) {
             Fail(QStringLiteral("cannot read %1").arg(QLatin1String(what)));
             return QString();
@@ -70,20 +70,20 @@ public:
         const qint32 size = Int(what);
         if (Failed())
             return block;
-        if (size < 0 || size > limit_ - file_.pos()) {
+        if (size < 0 || size > m_limit - m_file.pos()) {
             Fail(QStringLiteral("the size of %1 (%2) lies outside the file").arg(QLatin1String(what)).arg(size));
             return block;
         }
-        block.Offset = file_.pos();
+        block.Offset = m_file.pos();
         block.Size = size;
-        file_.seek(block.Offset + size);
+        m_file.seek(block.Offset + size);
         return block;
     }
 
 private:
-    QFile& file_;
-    qint64 limit_;
-    QString error_;
+    QFile& m_file;
+    qint64 m_limit;
+    QString m_error;
 };
 
 bool WriteBlock(QFile& source, const TInstallerBlock& block, const QString& target, QString& error)

@@ -44,29 +44,29 @@ QString KindName(const TItemRecord& item)
 
 class TPlaceChecker {
 public:
-    explicit TPlaceChecker(const TPlayerInputs& inputs) : in_(inputs) {}
+    explicit TPlaceChecker(const TPlayerInputs& inputs) : m_in(inputs) {}
 
     void Describe(TItemPlace& place, qint64 offset, qint64 size, const QString& fileName) const
     {
-        const QString dataName = QFileInfo(in_.DataPath).fileName();
+        const QString dataName = QFileInfo(m_in.DataPath).fileName();
         if (offset >= 0) {
             place.Where = QStringLiteral("%1 %2 offset %3 size %4")
-                              .arg(in_.Form == TPlayerForm::StandAlone ? QStringLiteral("program") : QStringLiteral("archive"),
+                              .arg(m_in.Form == TPlayerForm::StandAlone ? QStringLiteral("program") : QStringLiteral("archive"),
                                    dataName).arg(offset).arg(size);
-            if (in_.Form == TPlayerForm::Unpacked)
+            if (m_in.Form == TPlayerForm::Unpacked)
                 place.Problem = QStringLiteral("a packed position, but there is no media data archive");
-            else if (size < 0 || offset + size > in_.DataLimit)
-                place.Problem = QStringLiteral("the bytes lie outside %1 (%2 bytes)").arg(dataName).arg(in_.DataLimit);
+            else if (size < 0 || offset + size > m_in.DataLimit)
+                place.Problem = QStringLiteral("the bytes lie outside %1 (%2 bytes)").arg(dataName).arg(m_in.DataLimit);
             return;
         }
         if (offset == OffsetSeparateFile) {
             place.Where = QStringLiteral("entry %1 size %2").arg(fileName).arg(size);
-            if (in_.Form != TPlayerForm::Packed) {
+            if (m_in.Form != TPlayerForm::Packed) {
                 place.Problem = QStringLiteral("a separate entry outside a packed screen saver");
             } else if (!IsSafeStoredName(fileName)) {
                 place.Problem = QStringLiteral("the entry name is not a plain file name");
             } else {
-                const QString found = FindBeside(QFileInfo(in_.ProgramPath).absolutePath(), fileName);
+                const QString found = FindBeside(QFileInfo(m_in.ProgramPath).absolutePath(), fileName);
                 if (found.isEmpty())
                     place.Problem = QStringLiteral("the entry %1 is missing beside the program").arg(fileName);
                 else
@@ -85,7 +85,7 @@ public:
     }
 
 private:
-    const TPlayerInputs& in_;
+    const TPlayerInputs& m_in;
 };
 
 }  // namespace

@@ -16,8 +16,8 @@ namespace {
 
 class AboutTest : public ::testing::Test {
 protected:
-    TTempSettings settings_;
-    TUrlCatcher urls_;
+    TTempSettings m_settings;
+    TUrlCatcher m_urls;
 };
 
 TEST_F(AboutTest, ShowsTheProductSettings)
@@ -48,8 +48,8 @@ TEST_F(AboutTest, SupportLabelOpensANewMail)
     TFormAbout about;
     about.show();
     QTest::mouseClick(about.Label6, Qt::LeftButton);
-    ASSERT_EQ(urls_.Opened.size(), 1);
-    EXPECT_EQ(urls_.Opened.first(), QUrl(QStringLiteral("mailto:support@tavolin.app")));
+    ASSERT_EQ(m_urls.Opened.size(), 1);
+    EXPECT_EQ(m_urls.Opened.first(), QUrl(QStringLiteral("mailto:support@tavolin.app")));
 }
 
 TEST_F(AboutTest, HomePageLabelRunsTheHomePageCommand)
@@ -60,14 +60,14 @@ TEST_F(AboutTest, HomePageLabelRunsTheHomePageCommand)
     about.show();
     QTest::mouseClick(about.Label5, Qt::LeftButton);
     EXPECT_EQ(commands, 1);
-    EXPECT_TRUE(urls_.Opened.isEmpty());
+    EXPECT_TRUE(m_urls.Opened.isEmpty());
 
     // Without a main window the label opens the home page itself.
     TFormAbout alone;
     alone.show();
     QTest::mouseClick(alone.Label5, Qt::LeftButton);
-    ASSERT_EQ(urls_.Opened.size(), 1);
-    EXPECT_EQ(urls_.Opened.first(), QUrl(QStringLiteral("https://tavolin.app")));
+    ASSERT_EQ(m_urls.Opened.size(), 1);
+    EXPECT_EQ(m_urls.Opened.first(), QUrl(QStringLiteral("https://tavolin.app")));
 }
 
 TEST_F(AboutTest, RightClickOpensNothing)
@@ -75,7 +75,7 @@ TEST_F(AboutTest, RightClickOpensNothing)
     TFormAbout about;
     about.show();
     QTest::mouseClick(about.Label6, Qt::RightButton);
-    EXPECT_TRUE(urls_.Opened.isEmpty());
+    EXPECT_TRUE(m_urls.Opened.isEmpty());
 }
 
 } // namespace

@@ -25,7 +25,7 @@ class TipTest : public ::testing::Test {
 protected:
     QString WriteTips(const QStringList& tips, const char* lineBreak = "\n", const QString& name = "tips.dat")
     {
-        const QString path = settings_.Path() + QLatin1Char('/') + name;
+        const QString path = m_settings.Path() + QLatin1Char('/') + name;
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(tips.join(QString::fromLatin1(lineBreak)).toUtf8());
@@ -59,7 +59,7 @@ protected:
         return shown;
     }
 
-    TTempSettings settings_;
+    TTempSettings m_settings;
 };
 
 TEST_F(TipTest, LoadTipsTakesEitherLineBreak)
@@ -80,14 +80,14 @@ TEST_F(TipTest, LoadTipsTakesEitherLineBreak)
         {"empty file", "", {}},
     };
     for (const Case& c : cases) {
-        const QString path = settings_.Path() + QStringLiteral("/case.dat");
+        const QString path = m_settings.Path() + QStringLiteral("/case.dat");
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(c.bytes);
         file.close();
         EXPECT_EQ(LoadTips(path), c.tips) << c.name;
     }
-    EXPECT_TRUE(LoadTips(settings_.Path() + QStringLiteral("/missing.dat")).isEmpty());
+    EXPECT_TRUE(LoadTips(m_settings.Path() + QStringLiteral("/missing.dat")).isEmpty());
 }
 
 TEST_F(TipTest, DialogLayout)
@@ -245,7 +245,7 @@ TEST_F(TipTest, TipsFilesWithEitherLineBreakShowTheSameTips)
 TEST_F(TipTest, MissingTipsFileGivesAnEmptyBoxWithoutBrowsing)
 {
     Store("TipsIndex", 3);
-    Offer(settings_.Path() + QStringLiteral("/no-such-tips.dat"), TTipShowMode::Always, [](TdlgTipOfTheDay& d) {
+    Offer(m_settings.Path() + QStringLiteral("/no-such-tips.dat"), TTipShowMode::Always, [](TdlgTipOfTheDay& d) {
         EXPECT_TRUE(d.MemoTip->toPlainText().isEmpty());
         EXPECT_FALSE(d.btnPrevious->isEnabled());
         EXPECT_FALSE(d.btnNext->isEnabled());

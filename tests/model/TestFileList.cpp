@@ -13,7 +13,7 @@ class FileListTest : public ::testing::Test {
 protected:
     QString Project(const QString& name)
     {
-        const QString path = files_.filePath(name);
+        const QString path = m_files.filePath(name);
         QFile f(path);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         return path;
@@ -25,8 +25,8 @@ protected:
             names << list.Entry(i).ShortName;
         return names;
     }
-    TTempSettings settings_;
-    QTemporaryDir files_;
+    TTempSettings m_settings;
+    QTemporaryDir m_files;
 };
 
 TEST_F(FileListTest, EmptyStoreGivesAnEmptyList)
@@ -45,8 +45,8 @@ TEST_F(FileListTest, MoveToFrontOrders)
     EXPECT_EQ(Names(list), QStringList({"a.ssp", "b.ssp", "c.ssp", "d.ssp", "e.ssp"}));
     list.MoveToFront(list.Entry(3).FullName);  // entry 3 to the front, 0..2 move down
     EXPECT_EQ(Names(list), QStringList({"d.ssp", "a.ssp", "b.ssp", "c.ssp", "e.ssp"}));
-    EXPECT_EQ(list.IndexOf(files_.filePath("c.ssp")), 3);
-    EXPECT_EQ(list.IndexOf(files_.filePath("C.SSP")), -1);  // case matters
+    EXPECT_EQ(list.IndexOf(m_files.filePath("c.ssp")), 3);
+    EXPECT_EQ(list.IndexOf(m_files.filePath("C.SSP")), -1);  // case matters
 }
 
 TEST_F(FileListTest, NinthProjectDropsTheOldest)
@@ -58,7 +58,7 @@ TEST_F(FileListTest, NinthProjectDropsTheOldest)
     list.MoveToFront(Project("new.ssp"));
     EXPECT_EQ(list.Count(), 8);
     EXPECT_EQ(Names(list), QStringList({"new.ssp", "p1.ssp", "p2.ssp", "p3.ssp", "p4.ssp", "p5.ssp", "p6.ssp", "p7.ssp"}));
-    list.MoveToFront(files_.filePath("P1.SSP"));  // another entry by case
+    list.MoveToFront(m_files.filePath("P1.SSP"));  // another entry by case
     EXPECT_EQ(list.Entry(0).ShortName, "P1.SSP");
     EXPECT_EQ(list.Entry(2).ShortName, "p1.ssp");
 }
@@ -69,7 +69,7 @@ TEST_F(FileListTest, LoadSkipsDeletedFilesAndSaveWritesTheSurvivors)
         auto key = OpenRegistryKey();
         key->setValue("FileCount", 3);
         key->setValue("0", Project("a.ssp"));
-        key->setValue("1", files_.filePath("b.ssp"));  // deleted
+        key->setValue("1", m_files.filePath("b.ssp"));  // deleted
         key->setValue("2", Project("c.ssp"));
     }
     {
@@ -78,7 +78,7 @@ TEST_F(FileListTest, LoadSkipsDeletedFilesAndSaveWritesTheSurvivors)
     }
     auto key = OpenRegistryKey();
     EXPECT_EQ(key->value("FileCount").toInt(), 2);
-    EXPECT_EQ(key->value("1").toString(), files_.filePath("c.ssp"));
+    EXPECT_EQ(key->value("1").toString(), m_files.filePath("c.ssp"));
 }
 
 TEST_F(FileListTest, OddStoredValues)
@@ -97,7 +97,7 @@ TEST_F(FileListTest, OddStoredValues)
         key->setValue("FileCount", 12);
         for (int i = 0; i < 12; ++i)
             key->setValue(QString::number(i), Project(QString("f%1.ssp").arg(i)));
-        key->setValue("1", files_.path());  // a folder does not count
+        key->setValue("1", m_files.path());  // a folder does not count
     }
     TFileList list(QString::fromLatin1(RegistryKey));
     EXPECT_EQ(list.Count(), 8);

@@ -45,15 +45,15 @@ public:
     }
     void ProgressState(int state, const QString& path) override
     {
-        currentState_ = state;
+        m_currentState = state;
         Add({WM_PROGRESS_STATE, state, path});
     }
     void BuildFailed(const QString& reason) override { Add({0, 0, reason}); }
 
     std::vector<TProgressEvent> Events() const
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return events_;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_events;
     }
     // The ranges sent, in order.
     std::vector<int> Ranges() const
@@ -85,19 +85,19 @@ public:
         }
         return count;
     }
-    int CurrentState() const { return currentState_; }
+    int CurrentState() const { return m_currentState; }
 
     std::function<void()> OnStep;
 
 private:
     void Add(const TProgressEvent& e)
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        events_.push_back(e);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_events.push_back(e);
     }
-    mutable std::mutex mutex_;
-    std::vector<TProgressEvent> events_;
-    std::atomic<int> currentState_ {0};
+    mutable std::mutex m_mutex;
+    std::vector<TProgressEvent> m_events;
+    std::atomic<int> m_currentState {0};
 };
 
 // A private app folder: Bin/ with the stubs of the real app folder and a flash.ocx,
@@ -107,26 +107,26 @@ class TBuildSandbox {
 public:
     TBuildSandbox()
     {
-        root_ = dir_.path();
-        QDir(root_).mkpath(QStringLiteral("Bin"));
-        QDir(root_).mkpath(QStringLiteral("Output"));
-        QDir(root_).mkpath(QStringLiteral("Work"));
-        QDir(root_).mkpath(QStringLiteral("Media"));
+        m_root = m_dir.path();
+        QDir(m_root).mkpath(QStringLiteral("Bin"));
+        QDir(m_root).mkpath(QStringLiteral("Output"));
+        QDir(m_root).mkpath(QStringLiteral("Work"));
+        QDir(m_root).mkpath(QStringLiteral("Media"));
         const QString appBin = QStringLiteral(TAVOLIN_APP_DIR "/Bin");
         for (const char* name : {"Screensaver.bin", "Execute.bin", "Install.bin"})
             QFile::copy(QDir(appBin).filePath(QLatin1String(name)), Bin(QLatin1String(name)));
         WriteFile(Bin(QStringLiteral("flash.ocx")), QByteArray("module placeholder"));
-        oldBin_ = BinFolder;
-        oldOutput_ = OutputFolder;
+        m_oldBin = BinFolder;
+        m_oldOutput = OutputFolder;
         BinFolder = Path(QStringLiteral("Bin"));
         OutputFolder = Path(QStringLiteral("Output"));
     }
     ~TBuildSandbox()
     {
-        BinFolder = oldBin_;
-        OutputFolder = oldOutput_;
+        BinFolder = m_oldBin;
+        OutputFolder = m_oldOutput;
     }
-    QString Path(const QString& relative) const { return QDir(root_).filePath(relative); }
+    QString Path(const QString& relative) const { return QDir(m_root).filePath(relative); }
     QString Bin(const QString& name) const { return Path(QStringLiteral("Bin/") + name); }
     QString Media(const QString& name) const { return Path(QStringLiteral("Media/") + name); }
     QString Work() const { return Path(QStringLiteral("Work")); }
@@ -140,10 +140,10 @@ public:
     }
 
 private:
-    QTemporaryDir dir_;
-    QString root_;
-    QString oldBin_;
-    QString oldOutput_;
+    QTemporaryDir m_dir;
+    QString m_root;
+    QString m_oldBin;
+    QString m_oldOutput;
 };
 
 // size bytes of a pattern that differs with seed, so slices cannot be confused.

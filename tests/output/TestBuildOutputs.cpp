@@ -15,35 +15,35 @@ namespace {
 // Reads the plain little-endian encodings of the appended parts.
 class TRawReader {
 public:
-    TRawReader(const QByteArray& data, qint64 pos) : data_(data), pos_(pos) {}
+    TRawReader(const QByteArray& data, qint64 pos) : m_data(data), m_pos(pos) {}
     qint32 Int()
     {
-        EXPECT_LE(pos_ + 4, data_.size());
-        const qint32 v = Int32At(data_, pos_);
-        pos_ += 4;
+        EXPECT_LE(m_pos + 4, m_data.size());
+        const qint32 v = Int32At(m_data, m_pos);
+        m_pos += 4;
         return v;
     }
     QString Str()
     {
         const qint32 length = Int();
         EXPECT_GE(length, 0);
-        const QByteArray bytes = data_.mid(pos_, length);
-        pos_ += length;
+        const QByteArray bytes = m_data.mid(m_pos, length);
+        m_pos += length;
         return QString::fromUtf8(bytes);
     }
     QByteArray Block()
     {
         const qint32 size = Int();
         EXPECT_GE(size, 0);
-        const QByteArray bytes = data_.mid(pos_, size);
-        pos_ += size;
+        const QByteArray bytes = m_data.mid(m_pos, size);
+        m_pos += size;
         return bytes;
     }
-    qint64 Pos() const { return pos_; }
+    qint64 Pos() const { return m_pos; }
 
 private:
-    const QByteArray& data_;
-    qint64 pos_;
+    const QByteArray& m_data;
+    qint64 m_pos;
 };
 
 std::unique_ptr<TScreenSaverFile> ProjectFromBytes(const QByteArray& bytes)
@@ -58,7 +58,7 @@ std::unique_ptr<TScreenSaverFile> ProjectFromBytes(const QByteArray& bytes)
 
 class BuildOutputsTest : public ::testing::Test {
 protected:
-    void SetUp() override { f_ = MakeFixtureProject(box_, project_); }
+    void SetUp() override { m_f = MakeFixtureProject(m_box, m_project); }
 
     // Checks that the media of packed lie one after the other from start in data, with the
     // name codes, and that every slice holds its source's bytes (pictures: JPEG data of
@@ -66,7 +66,7 @@ protected:
     qint64 CheckPackedItems(const TScreenSaverFile& packed, const QByteArray& data, qint64 start, bool splits)
     {
         const TItemList& media = packed.MediaList();
-        const TItemList& original = project_.MediaList();
+        const TItemList& original = m_project.MediaList();
         EXPECT_EQ(media.Count(), original.Count());
         qint64 pos = start;
         for (qint32 i = 0; i < std::min(media.Count(), original.Count()); ++i) {
@@ -109,30 +109,30 @@ protected:
             const TItemRecord& item = music.At(i);
             EXPECT_EQ(item.Offset, pos);
             EXPECT_EQ(item.FileName, QStringLiteral("002.002"));
-            EXPECT_EQ(data.mid(item.Offset, item.Size), ReadAll(project_.MusicList().At(i).FileName));
+            EXPECT_EQ(data.mid(item.Offset, item.Size), ReadAll(m_project.MusicList().At(i).FileName));
             pos += item.Size;
         }
         return pos;
     }
 
-    TBuildSandbox box_;
-    TScreenSaverFile project_;
-    TFixtureProject f_;
+    TBuildSandbox m_box;
+    TScreenSaverFile m_project;
+    TFixtureProject m_f;
 };
 
 TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
 {
     TRecorder recorder;
-    TCreateInstallationThread thread(&recorder, project_, [this] { return MakeBuildCopy(project_); });
-    thread.WorkFolder = box_.Work();
+    TCreateInstallationThread thread(&recorder, m_project, [this] { return MakeBuildCopy(m_project); });
+    thread.WorkFolder = m_box.Work();
     thread.InstallData.Title = QStringLiteral("Sea");
-    thread.InstallData.Copyright = project_.Copyright;
-    thread.InstallData.WebSite = project_.WebSite;
-    thread.InstallData.LicenseFile = f_.License;
+    thread.InstallData.Copyright = m_project.Copyright;
+    thread.InstallData.WebSite = m_project.WebSite;
+    thread.InstallData.LicenseFile = m_f.License;
     thread.InstallData.BeforeFile = QString();
-    thread.InstallData.AfterFile = box_.Media(QStringLiteral("missing.txt"));
+    thread.InstallData.AfterFile = m_box.Media(QStringLiteral("missing.txt"));
     thread.InstallData.DesktopTitle = QStringLiteral("Sea on the desk");
-    thread.InstallData.BackgroundPicture = f_.Banner;
+    thread.InstallData.BackgroundPicture = m_f.Banner;
     thread.InstallData.ThemeName = QStringLiteral("Luna");
     thread.InstallData.BeginColor = 0xFF0000;
     thread.InstallData.EndColor = 0x123456;
@@ -148,18 +148,18 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
     ASSERT_EQ(thread.Outcome(), TBuildOutcome::Done) << thread.FailureReason.toStdString();
     EXPECT_EQ(recorder.States(), (std::vector<int>{StateVerifying, StatePackaging, StateWriting, StateDone}));
 
-    const QString archive = box_.Work() + QStringLiteral("/Sea.mda");
-    const QString packedProject = box_.Work() + QStringLiteral("/Sea.ssp");
-    EXPECT_EQ(thread.PackageList, (QStringList{archive, QStringLiteral("::"), QStringLiteral("Sea.001"), f_.BigMovie, packedProject,
-                                               QStringLiteral("::"), QStringLiteral("Sea.scr"), box_.Bin(QStringLiteral("Screensaver.bin"))}));
+    const QString archive = m_box.Work() + QStringLiteral("/Sea.mda");
+    const QString packedProject = m_box.Work() + QStringLiteral("/Sea.ssp");
+    EXPECT_EQ(thread.PackageList, (QStringList{archive, QStringLiteral("::"), QStringLiteral("Sea.001"), m_f.BigMovie, packedProject,
+                                               QStringLiteral("::"), QStringLiteral("Sea.scr"), m_box.Bin(QStringLiteral("Screensaver.bin"))}));
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_FALSE(QFile::exists(packedProject));
-    EXPECT_TRUE(QFile::exists(f_.BigMovie));
+    EXPECT_TRUE(QFile::exists(m_f.BigMovie));
 
-    const QString installer = box_.Output(QStringLiteral("Sea-Installer.exe"));
+    const QString installer = m_box.Output(QStringLiteral("Sea-Installer.exe"));
     EXPECT_EQ(thread.OutputPath, installer);
     const QByteArray bytes = ReadAll(installer);
-    const QByteArray stub = ReadAll(box_.Bin(QStringLiteral("Install.bin")));
+    const QByteArray stub = ReadAll(m_box.Bin(QStringLiteral("Install.bin")));
     ASSERT_GT(bytes.size(), stub.size() + 8);
     EXPECT_EQ(bytes.left(stub.size()), stub);
     EXPECT_EQ(static_cast<quint32>(Int32At(bytes, bytes.size() - 4)), 0xFFEEFFEEu);
@@ -185,8 +185,8 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
     EXPECT_EQ(in.Int(), 0);  // ReadmeShortcut
     EXPECT_EQ(in.Int(), 1);  // ReadmeIsBefore
     EXPECT_EQ(in.Str(), QStringLiteral("Luna"));
-    EXPECT_EQ(in.Block(), ReadAll(f_.License));
-    EXPECT_EQ(in.Block(), ReadAll(f_.Banner));  // the installation background picture
+    EXPECT_EQ(in.Block(), ReadAll(m_f.License));
+    EXPECT_EQ(in.Block(), ReadAll(m_f.Banner));  // the installation background picture
 
     QStringList names;
     QList<QByteArray> contents;
@@ -202,8 +202,8 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
     }
     EXPECT_EQ(in.Pos(), bytes.size() - 8);
     ASSERT_EQ(names, (QStringList{QStringLiteral("Sea.mda"), QStringLiteral("Sea.001"), QStringLiteral("Sea.ssp"), QStringLiteral("Sea.scr")}));
-    EXPECT_EQ(contents[1], ReadAll(f_.BigMovie));
-    EXPECT_EQ(contents[3], ReadAll(box_.Bin(QStringLiteral("Screensaver.bin"))));
+    EXPECT_EQ(contents[1], ReadAll(m_f.BigMovie));
+    EXPECT_EQ(contents[3], ReadAll(m_box.Bin(QStringLiteral("Screensaver.bin"))));
 
     // The packed project: pictures first, then the media and music in order.
     const QByteArray mda = contents[0];
@@ -213,15 +213,15 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
     EXPECT_TRUE(packed->UseBanner);
     EXPECT_EQ(packed->BannerOffset, 0);
     EXPECT_EQ(packed->BannerFileName, QStringLiteral("bn.JPG"));
-    EXPECT_EQ(mda.mid(packed->BannerOffset, packed->BannerSize), ReadAll(f_.Banner));
+    EXPECT_EQ(mda.mid(packed->BannerOffset, packed->BannerSize), ReadAll(m_f.Banner));
     EXPECT_TRUE(packed->UseStatic);
     EXPECT_EQ(packed->StaticOffset, packed->BannerSize);
     EXPECT_EQ(packed->StaticName, QStringLiteral("st.jpg"));
-    EXPECT_EQ(mda.mid(packed->StaticOffset, packed->StaticSize), ReadAll(f_.Preview));
+    EXPECT_EQ(mda.mid(packed->StaticOffset, packed->StaticSize), ReadAll(m_f.Preview));
     EXPECT_EQ(packed->BackgroundKind, 2);
     EXPECT_EQ(packed->BackgroundImageOffset, packed->StaticOffset + packed->StaticSize);
     EXPECT_EQ(packed->BackgroundImageFile, QStringLiteral("bk.bmp"));
-    EXPECT_EQ(mda.mid(packed->BackgroundImageOffset, packed->BackgroundImageSize), ReadAll(f_.Background));
+    EXPECT_EQ(mda.mid(packed->BackgroundImageOffset, packed->BackgroundImageSize), ReadAll(m_f.Background));
     const qint64 end = CheckPackedItems(*packed, mda, packed->BackgroundImageOffset + packed->BackgroundImageSize, true);
     EXPECT_EQ(end, mda.size());
 
@@ -265,15 +265,15 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
 TEST_F(BuildOutputsTest, StandAloneProgramMatchesItsLayoutAndLists)
 {
     TRecorder recorder;
-    TCreateExeThread thread(&recorder, project_, [this] { return MakeBuildCopy(project_); });
+    TCreateExeThread thread(&recorder, m_project, [this] { return MakeBuildCopy(m_project); });
     thread.start();
     ASSERT_TRUE(thread.wait());
     ASSERT_EQ(thread.Outcome(), TBuildOutcome::Done) << thread.FailureReason.toStdString();
     EXPECT_EQ(recorder.States(), (std::vector<int>{StateVerifying, StateWriting, StateDone}));
 
-    const QString program = box_.Output(QStringLiteral("Sea.exe"));
+    const QString program = m_box.Output(QStringLiteral("Sea.exe"));
     const QByteArray bytes = ReadAll(program);
-    const QByteArray stub = ReadAll(box_.Bin(QStringLiteral("Execute.bin")));
+    const QByteArray stub = ReadAll(m_box.Bin(QStringLiteral("Execute.bin")));
     EXPECT_EQ(bytes.left(stub.size()), stub);
     EXPECT_EQ(static_cast<quint32>(Int32At(bytes, bytes.size() - 4)), 0xFFEEFFEEu);
     const qint32 start = Int32At(bytes, bytes.size() - 8);
@@ -282,11 +282,11 @@ TEST_F(BuildOutputsTest, StandAloneProgramMatchesItsLayoutAndLists)
     EXPECT_FALSE(packed->UseBanner && packed->BannerOffset >= 0);
     EXPECT_EQ(packed->BannerOffset, -1);
     EXPECT_EQ(packed->BannerSize, 0);
-    EXPECT_EQ(packed->BannerFileName, f_.Banner);
+    EXPECT_EQ(packed->BannerFileName, m_f.Banner);
     EXPECT_EQ(packed->StaticOffset, -1);
     EXPECT_EQ(packed->BackgroundImageOffset, stub.size());
     EXPECT_EQ(packed->BackgroundImageFile, QStringLiteral("bk.bmp"));
-    EXPECT_EQ(bytes.mid(packed->BackgroundImageOffset, packed->BackgroundImageSize), ReadAll(f_.Background));
+    EXPECT_EQ(bytes.mid(packed->BackgroundImageOffset, packed->BackgroundImageSize), ReadAll(m_f.Background));
     const qint64 end = CheckPackedItems(*packed, bytes, packed->BackgroundImageOffset + packed->BackgroundImageSize, false);
     EXPECT_EQ(end, start);
 
@@ -302,27 +302,27 @@ TEST_F(BuildOutputsTest, StandAloneProgramMatchesItsLayoutAndLists)
 
 TEST_F(BuildOutputsTest, UnpackedScreenSaverKeepsPathsAndLists)
 {
-    const QString folder = box_.Path(QStringLiteral("System"));
+    const QString folder = m_box.Path(QStringLiteral("System"));
     QDir().mkpath(folder);
-    const TUnpackedScreenSaver result = CreateUnpackedScreenSaver(project_, folder, QStringLiteral("Flat"));
+    const TUnpackedScreenSaver result = CreateUnpackedScreenSaver(m_project, folder, QStringLiteral("Flat"));
     ASSERT_TRUE(result.Ok) << result.Error.toStdString();
     EXPECT_EQ(result.ScrPath, folder + QStringLiteral("/Sea.scr"));
     EXPECT_EQ(result.SspPath, folder + QStringLiteral("/Sea.ssp"));
-    EXPECT_EQ(ReadAll(result.ScrPath), ReadAll(box_.Bin(QStringLiteral("Screensaver.bin"))));
+    EXPECT_EQ(ReadAll(result.ScrPath), ReadAll(m_box.Bin(QStringLiteral("Screensaver.bin"))));
     TScreenSaverFile saved;
     saved.LoadFromFile(result.SspPath);
     EXPECT_EQ(saved.ThemeName, QStringLiteral("Flat"));
-    EXPECT_EQ(saved.MediaList().Items(), project_.MediaList().Items());
-    EXPECT_EQ(saved.MusicList().Items(), project_.MusicList().Items());
+    EXPECT_EQ(saved.MediaList().Items(), m_project.MediaList().Items());
+    EXPECT_EQ(saved.MusicList().Items(), m_project.MusicList().Items());
     EXPECT_EQ(saved.BannerOffset, -1);
 
     const TRunResult list = RunProgram(result.ScrPath, {QStringLiteral("--list")});
     ASSERT_EQ(list.ExitCode, 0) << list.Err.toStdString();
     EXPECT_TRUE(list.Out.contains("form: unpacked screen saver\n"));
-    EXPECT_TRUE(list.Out.contains(QStringLiteral("media 1\timage\tfile %1").arg(f_.Bmp).toUtf8()));
+    EXPECT_TRUE(list.Out.contains(QStringLiteral("media 1\timage\tfile %1").arg(m_f.Bmp).toUtf8()));
 
     // A local file removed since is dropped when the project is read, as every reader does.
-    QFile::remove(f_.Tune);
+    QFile::remove(m_f.Tune);
     const TRunResult fewer = RunProgram(result.ScrPath, {QStringLiteral("--list")});
     EXPECT_EQ(fewer.ExitCode, 0) << fewer.Err.toStdString();
     EXPECT_TRUE(fewer.Out.contains("items: 9 media, 1 music\n"));

@@ -15,21 +15,21 @@ protected:
     // A small project: pictures as media (3 by default) and music (2 by default).
     void MakeSmallProject(int mediaCount = 3, int musicCount = 2, const QString& title = QStringLiteral("Sea"))
     {
-        project_.Title = title;
+        m_project.Title = title;
         for (int i = 0; i < mediaCount; ++i) {
-            const QString path = box_.Media(QStringLiteral("m%1.bmp").arg(i));
+            const QString path = m_box.Media(QStringLiteral("m%1.bmp").arg(i));
             FixturePicture(8 + i, 6, qRgb(40 * i, 90, 10)).save(path, "BMP");
-            AddItem(project_.MediaList(), path, KindImage);
+            AddItem(m_project.MediaList(), path, KindImage);
         }
         for (int i = 0; i < musicCount; ++i) {
-            const QString path = box_.Media(QStringLiteral("s%1.mp3").arg(i));
+            const QString path = m_box.Media(QStringLiteral("s%1.mp3").arg(i));
             TBuildSandbox::WriteFile(path, Pattern(100 + i, 40 + i));
-            AddItem(project_.MusicList(), path, KindAudio);
+            AddItem(m_project.MusicList(), path, KindAudio);
         }
     }
     TBuildCopyProvider Provider()
     {
-        return [this] { return MakeBuildCopy(project_); };
+        return [this] { return MakeBuildCopy(m_project); };
     }
     template <class Thread>
     void Run(Thread& thread)
@@ -48,23 +48,23 @@ protected:
     // Runs BuildPackage alone, leaving the archive and packed project in the work folder.
     std::unique_ptr<TCreateInstallationThread> Package(TRecorder& recorder)
     {
-        auto thread = std::make_unique<TCreateInstallationThread>(&recorder, project_, Provider());
-        thread->WorkFolder = box_.Work();
+        auto thread = std::make_unique<TCreateInstallationThread>(&recorder, m_project, Provider());
+        thread->WorkFolder = m_box.Work();
         thread->PackPause_ms = 0;
         thread->BuildPackage();
         return thread;
     }
 
-    TBuildSandbox box_;
-    TScreenSaverFile project_;
+    TBuildSandbox m_box;
+    TScreenSaverFile m_project;
 };
 
 TEST_F(BuildThreadsTest, ProgressRangesAndStepsForThreeMediaAndTwoMusicItems)
 {
     MakeSmallProject();
     TRecorder installation;
-    TCreateInstallationThread install(&installation, project_, Provider());
-    install.WorkFolder = box_.Work();
+    TCreateInstallationThread install(&installation, m_project, Provider());
+    install.WorkFolder = m_box.Work();
     Run(install);
     ASSERT_EQ(install.Outcome(), TBuildOutcome::Done) << install.FailureReason.toStdString();
     // verification 10, packaging 10, then one per package list line (5 without entries)
@@ -82,7 +82,7 @@ TEST_F(BuildThreadsTest, ProgressRangesAndStepsForThreeMediaAndTwoMusicItems)
     EXPECT_EQ(positions, (std::vector<int>{1, 2, 5}));
 
     TRecorder exe;
-    TCreateExeThread program(&exe, project_, Provider());
+    TCreateExeThread program(&exe, m_project, Provider());
     Run(program);
     ASSERT_EQ(program.Outcome(), TBuildOutcome::Done) << program.FailureReason.toStdString();
     EXPECT_EQ(exe.Ranges(), (std::vector<int>{7, 7}));
@@ -106,11 +106,11 @@ TEST_F(BuildThreadsTest, SplitThresholdIsInclusive)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        project_.MediaList().Clear();
-        project_.Title = QStringLiteral("Sea");
-        const QString path = box_.Media(QLatin1String(c.Name));
+        m_project.MediaList().Clear();
+        m_project.Title = QStringLiteral("Sea");
+        const QString path = m_box.Media(QLatin1String(c.Name));
         TBuildSandbox::WriteFile(path, Pattern(c.Size, 3));
-        AddItem(project_.MediaList(), path, c.Kind);
+        AddItem(m_project.MediaList(), path, c.Kind);
         TRecorder recorder;
         auto thread = Package(recorder);
         const auto packed = PackedProjectOf(*thread);
@@ -132,19 +132,19 @@ TEST_F(BuildThreadsTest, SplitThresholdIsInclusive)
 
 TEST_F(BuildThreadsTest, SeparateEntriesAreNumberedAcrossMediaAndMusic)
 {
-    project_.Title = QStringLiteral("Sea");
-    const QString movie = box_.Media(QStringLiteral("big.mpg"));
-    const QString song = box_.Media(QStringLiteral("long.mp3"));
+    m_project.Title = QStringLiteral("Sea");
+    const QString movie = m_box.Media(QStringLiteral("big.mpg"));
+    const QString song = m_box.Media(QStringLiteral("long.mp3"));
     TBuildSandbox::WriteFile(movie, Pattern(SplitThreshold + 10, 1));
     TBuildSandbox::WriteFile(song, Pattern(SplitThreshold + 20, 2));
-    AddItem(project_.MediaList(), movie, KindMovie);
-    AddItem(project_.MusicList(), song, KindAudio);
+    AddItem(m_project.MediaList(), movie, KindMovie);
+    AddItem(m_project.MusicList(), song, KindAudio);
     TRecorder recorder;
     auto thread = Package(recorder);
     EXPECT_EQ(thread->PackageList,
-              (QStringList{box_.Work() + QStringLiteral("/Sea.mda"), QStringLiteral("::"), QStringLiteral("Sea.001"), movie,
-                           QStringLiteral("::"), QStringLiteral("Sea.002"), song, box_.Work() + QStringLiteral("/Sea.ssp"),
-                           QStringLiteral("::"), QStringLiteral("Sea.scr"), box_.Bin(QStringLiteral("Screensaver.bin"))}));
+              (QStringList{m_box.Work() + QStringLiteral("/Sea.mda"), QStringLiteral("::"), QStringLiteral("Sea.001"), movie,
+                           QStringLiteral("::"), QStringLiteral("Sea.002"), song, m_box.Work() + QStringLiteral("/Sea.ssp"),
+                           QStringLiteral("::"), QStringLiteral("Sea.scr"), m_box.Bin(QStringLiteral("Screensaver.bin"))}));
     const auto packed = PackedProjectOf(*thread);
     EXPECT_EQ(packed->MusicList().At(0).FileName, QStringLiteral("Sea.002"));
     EXPECT_EQ(packed->MusicList().At(0).Offset, OffsetSeparateFile);
@@ -153,23 +153,23 @@ TEST_F(BuildThreadsTest, SeparateEntriesAreNumberedAcrossMediaAndMusic)
 
 TEST_F(BuildThreadsTest, WebItemsAddNothingAndUnreadableImagesAreLeftOut)
 {
-    project_.Title = QStringLiteral("Sea");
-    const QString good1 = box_.Media(QStringLiteral("a.bmp"));
-    const QString bad = box_.Media(QStringLiteral("b.bmp"));
-    const QString good2 = box_.Media(QStringLiteral("c.gif"));
+    m_project.Title = QStringLiteral("Sea");
+    const QString good1 = m_box.Media(QStringLiteral("a.bmp"));
+    const QString bad = m_box.Media(QStringLiteral("b.bmp"));
+    const QString good2 = m_box.Media(QStringLiteral("c.gif"));
     FixturePicture(5, 5, qRgb(1, 2, 3)).save(good1, "BMP");
     TBuildSandbox::WriteFile(bad, QByteArray("BMnot really"));
     QFile::copy(QStringLiteral(TAVOLIN_FIXTURES "/output/half-clear.gif"), good2);
-    AddWebItem(project_.MediaList(), QStringLiteral("http://example.com/p.jpg"), KindImage);
-    AddItem(project_.MediaList(), good1, KindImage);
-    AddItem(project_.MediaList(), bad, KindImage);
-    AddItem(project_.MediaList(), good2, KindImage);
+    AddWebItem(m_project.MediaList(), QStringLiteral("http://example.com/p.jpg"), KindImage);
+    AddItem(m_project.MediaList(), good1, KindImage);
+    AddItem(m_project.MediaList(), bad, KindImage);
+    AddItem(m_project.MediaList(), good2, KindImage);
 
     TRecorder recorder;
     auto thread = Package(recorder);
     const auto packed = PackedProjectOf(*thread);
     ASSERT_EQ(packed->MediaList().Count(), 3);
-    EXPECT_EQ(packed->MediaList().At(0), project_.MediaList().At(0));  // the web item, unchanged
+    EXPECT_EQ(packed->MediaList().At(0), m_project.MediaList().At(0));  // the web item, unchanged
     EXPECT_EQ(packed->MediaList().At(1).Caption, QStringLiteral("a.bmp"));
     EXPECT_EQ(packed->MediaList().At(1).Offset, 0);  // the web item took no bytes
     EXPECT_EQ(packed->MediaList().At(2).Caption, QStringLiteral("c.gif"));
@@ -181,17 +181,17 @@ TEST_F(BuildThreadsTest, UnreadableOrMissingPicturesAreNotReferenced)
 {
     MakeSmallProject(1, 0);
     // Folders pass the existence test but cannot be read as files.
-    const QString banner = box_.Media(QStringLiteral("banner.jpg"));
-    const QString background = box_.Media(QStringLiteral("back.bmp"));
+    const QString banner = m_box.Media(QStringLiteral("banner.jpg"));
+    const QString background = m_box.Media(QStringLiteral("back.bmp"));
     QDir().mkpath(banner);
     QDir().mkpath(background);
-    project_.BannerFileName = banner;
-    project_.UseBanner = true;
-    project_.StaticName = box_.Media(QStringLiteral("no-preview.jpg"));
-    project_.UseStatic = true;
-    project_.BackgroundKind = 2;
-    project_.BackgroundSolidColor = 0x00FF00;
-    project_.BackgroundImageFile = background;
+    m_project.BannerFileName = banner;
+    m_project.UseBanner = true;
+    m_project.StaticName = m_box.Media(QStringLiteral("no-preview.jpg"));
+    m_project.UseStatic = true;
+    m_project.BackgroundKind = 2;
+    m_project.BackgroundSolidColor = 0x00FF00;
+    m_project.BackgroundImageFile = background;
     TRecorder recorder;
     auto thread = Package(recorder);
     const auto packed = PackedProjectOf(*thread);
@@ -226,11 +226,11 @@ TEST_F(BuildThreadsTest, MissingFilesStopVerificationWithTheirPath)
         QFile::remove(removed);
         std::unique_ptr<TBuildThread> thread;
         if (c.Installer) {
-            auto install = std::make_unique<TCreateInstallationThread>(&recorder, project_, Provider());
+            auto install = std::make_unique<TCreateInstallationThread>(&recorder, m_project, Provider());
             install->WorkFolder = box.Work();
             thread = std::move(install);
         } else {
-            thread = std::make_unique<TCreateExeThread>(&recorder, project_, Provider());
+            thread = std::make_unique<TCreateExeThread>(&recorder, m_project, Provider());
         }
         thread->PackPause_ms = 0;
         thread->start();
@@ -249,17 +249,17 @@ TEST_F(BuildThreadsTest, MissingFilesStopVerificationWithTheirPath)
 TEST_F(BuildThreadsTest, MissingMediaFailsButAMissingWebItemDoesNot)
 {
     MakeSmallProject(1, 0);
-    AddWebItem(project_.MediaList(), QStringLiteral("http://example.com/nothing-here.swf"), KindFlash);
+    AddWebItem(m_project.MediaList(), QStringLiteral("http://example.com/nothing-here.swf"), KindFlash);
     TRecorder ok;
-    TCreateExeThread good(&ok, project_, Provider());
+    TCreateExeThread good(&ok, m_project, Provider());
     Run(good);
     EXPECT_EQ(good.Outcome(), TBuildOutcome::Done);
 
-    TItemRecord& gone = project_.MusicList().Add();
-    gone.FileName = box_.Media(QStringLiteral("gone.mp3"));
+    TItemRecord& gone = m_project.MusicList().Add();
+    gone.FileName = m_box.Media(QStringLiteral("gone.mp3"));
     gone.Kind = KindAudio;
     TRecorder missing;
-    TCreateExeThread bad(&missing, project_, Provider());
+    TCreateExeThread bad(&missing, m_project, Provider());
     Run(bad);
     EXPECT_EQ(bad.Outcome(), TBuildOutcome::MissingFile);
     EXPECT_EQ(bad.MissingFile, gone.FileName);
@@ -273,11 +273,11 @@ TEST_F(BuildThreadsTest, StopDuringVerificationGoesOnAndLeavesAShortConsistentOu
         TRecorder recorder;
         std::unique_ptr<TBuildThread> thread;
         if (installer) {
-            auto install = std::make_unique<TCreateInstallationThread>(&recorder, project_, Provider());
-            install->WorkFolder = box_.Work();
+            auto install = std::make_unique<TCreateInstallationThread>(&recorder, m_project, Provider());
+            install->WorkFolder = m_box.Work();
             thread = std::move(install);
         } else {
-            thread = std::make_unique<TCreateExeThread>(&recorder, project_, Provider());
+            thread = std::make_unique<TCreateExeThread>(&recorder, m_project, Provider());
         }
         TBuildThread* raw = thread.get();
         recorder.OnStep = [raw, &recorder] {
@@ -299,7 +299,7 @@ TEST_F(BuildThreadsTest, StopDuringVerificationGoesOnAndLeavesAShortConsistentOu
             const TRunResult list = RunProgram(copy, {QStringLiteral("--list")});
             EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
             EXPECT_FALSE(list.Out.contains("entry\t"));
-            EXPECT_EQ(QDir(box_.Work()).entryList(QDir::Files), QStringList());  // no temporary file left
+            EXPECT_EQ(QDir(m_box.Work()).entryList(QDir::Files), QStringList());  // no temporary file left
         } else {
             const QString copy = run.filePath(QStringLiteral("Sea.exe"));
             QFile::copy(thread->OutputPath, copy);
@@ -314,7 +314,7 @@ TEST_F(BuildThreadsTest, StopWhilePackingKeepsTheItemsPackedSoFar)
 {
     MakeSmallProject(6, 0);
     TRecorder recorder;
-    TCreateExeThread thread(&recorder, project_, Provider());
+    TCreateExeThread thread(&recorder, m_project, Provider());
     int packed = 0;
     recorder.OnStep = [&] {
         if (recorder.CurrentState() == StateWriting && ++packed == 3)  // background, then two items
@@ -335,8 +335,8 @@ TEST_F(BuildThreadsTest, FailingStepsAreReportedWithAReason)
     MakeSmallProject();
     {
         TRecorder recorder;
-        TCreateInstallationThread thread(&recorder, project_, Provider());
-        thread.WorkFolder = box_.Path(QStringLiteral("no/such/folder"));
+        TCreateInstallationThread thread(&recorder, m_project, Provider());
+        thread.WorkFolder = m_box.Path(QStringLiteral("no/such/folder"));
         Run(thread);
         EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
         EXPECT_EQ(recorder.States(), (std::vector<int>{StateVerifying, StatePackaging}));
@@ -344,15 +344,15 @@ TEST_F(BuildThreadsTest, FailingStepsAreReportedWithAReason)
         EXPECT_TRUE(recorder.Events().back().Text.contains(QStringLiteral("media data archive"))) << thread.FailureReason.toStdString();
     }
     {
-        QFile::remove(box_.Bin(QStringLiteral("Install.bin")));
+        QFile::remove(m_box.Bin(QStringLiteral("Install.bin")));
         TRecorder recorder;
-        TCreateInstallationThread thread(&recorder, project_, Provider());
-        thread.WorkFolder = box_.Work();
+        TCreateInstallationThread thread(&recorder, m_project, Provider());
+        thread.WorkFolder = m_box.Work();
         Run(thread);
         EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
         EXPECT_TRUE(thread.FailureReason.contains(QStringLiteral("Install.bin"))) << thread.FailureReason.toStdString();
-        EXPECT_FALSE(QFile::exists(box_.Output(QStringLiteral("Sea-Installer.exe"))));
-        EXPECT_EQ(QDir(box_.Work()).entryList(QDir::Files), QStringList());
+        EXPECT_FALSE(QFile::exists(m_box.Output(QStringLiteral("Sea-Installer.exe"))));
+        EXPECT_EQ(QDir(m_box.Work()).entryList(QDir::Files), QStringList());
     }
 }
 
@@ -361,20 +361,20 @@ TEST_F(BuildThreadsTest, OutputThatWouldPassTwoGigabytesStopsNamingTheItem)
     MakeSmallProject(1, 0);
     // A sparse movie whose stored size is small: packed whole into the program, it would
     // push positions past 2,147,483,647.
-    const QString huge = box_.Media(QStringLiteral("Endless Sea.mpg"));
+    const QString huge = m_box.Media(QStringLiteral("Endless Sea.mpg"));
     {
         QFile file(huge);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(file.resize(qint64(2147483647) - 1000));
     }
-    AddItem(project_.MediaList(), huge, KindMovie).Size = 1000;
+    AddItem(m_project.MediaList(), huge, KindMovie).Size = 1000;
     TRecorder recorder;
-    TCreateExeThread thread(&recorder, project_, Provider());
+    TCreateExeThread thread(&recorder, m_project, Provider());
     Run(thread);
     EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
     EXPECT_TRUE(thread.FailureReason.contains(QStringLiteral("Endless Sea.mpg"))) << thread.FailureReason.toStdString();
     EXPECT_TRUE(thread.FailureReason.contains(QStringLiteral("2,147,483,647")));
-    EXPECT_FALSE(QFile::exists(box_.Output(QStringLiteral("Sea.exe"))));
+    EXPECT_FALSE(QFile::exists(m_box.Output(QStringLiteral("Sea.exe"))));
 }
 
 TEST_F(BuildThreadsTest, HostileTitlesNameFilesInsideTheirFolders)
@@ -382,25 +382,25 @@ TEST_F(BuildThreadsTest, HostileTitlesNameFilesInsideTheirFolders)
     for (const QString& title : {QStringLiteral("../../evil"), QStringLiteral("a/b"), QStringLiteral("con:x"), QStringLiteral("..")}) {
         SCOPED_TRACE(title.toStdString());
         TBuildSandbox box;
-        project_.MediaList().Clear();
-        project_.MusicList().Clear();
-        project_.Title = title;
+        m_project.MediaList().Clear();
+        m_project.MusicList().Clear();
+        m_project.Title = title;
         const QString movie = box.Media(QStringLiteral("big.mpg"));
         TBuildSandbox::WriteFile(movie, Pattern(SplitThreshold + 1, 9));
-        AddItem(project_.MediaList(), movie, KindMovie);
+        AddItem(m_project.MediaList(), movie, KindMovie);
 
         TRecorder r1;
-        TCreateInstallationThread install(&r1, project_, Provider());
+        TCreateInstallationThread install(&r1, m_project, Provider());
         install.WorkFolder = box.Work();
         Run(install);
         ASSERT_EQ(install.Outcome(), TBuildOutcome::Done) << install.FailureReason.toStdString();
         TRecorder r2;
-        TCreateExeThread exe(&r2, project_, Provider());
+        TCreateExeThread exe(&r2, m_project, Provider());
         Run(exe);
         ASSERT_EQ(exe.Outcome(), TBuildOutcome::Done) << exe.FailureReason.toStdString();
         const QString system = box.Path(QStringLiteral("System"));
         QDir().mkpath(system);
-        const TUnpackedScreenSaver unpacked = CreateUnpackedScreenSaver(project_, system, QString());
+        const TUnpackedScreenSaver unpacked = CreateUnpackedScreenSaver(m_project, system, QString());
         ASSERT_TRUE(unpacked.Ok) << unpacked.Error.toStdString();
 
         const QString safe = SafeFileName(title);

@@ -12,14 +12,14 @@ class CliBuildTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cli_ = box_.Path(QStringLiteral("tavolin-cli"));
-        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVOLIN_APP_DIR "/tavolin-cli"), cli_));
-        data_ = box_.Path(QStringLiteral("xdg-data"));
-        QDir().mkpath(data_);
+        m_cli = m_box.Path(QStringLiteral("tavolin-cli"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TAVOLIN_APP_DIR "/tavolin-cli"), m_cli));
+        m_data = m_box.Path(QStringLiteral("xdg-data"));
+        QDir().mkpath(m_data);
     }
     QString SaveProject(TScreenSaverFile& project)
     {
-        const QString path = box_.Path(QStringLiteral("Sea.ssp"));
+        const QString path = m_box.Path(QStringLiteral("Sea.ssp"));
         EXPECT_TRUE(project.SaveAs(path));
         project.Close();
         return path;
@@ -27,11 +27,11 @@ protected:
     void Start(QProcess& process, const QStringList& args)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_DATA_HOME"), data_);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), data_);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_data);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_data);
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process.setProcessEnvironment(env);
-        process.start(cli_, QStringList{QStringLiteral("build")} + args);
+        process.start(m_cli, QStringList{QStringLiteral("build")} + args);
         ASSERT_TRUE(process.waitForStarted());
     }
     TRunResult Build(const QStringList& args)
@@ -47,19 +47,19 @@ protected:
         return result;
     }
 
-    TBuildSandbox box_;
-    QString cli_;
-    QString data_;
+    TBuildSandbox m_box;
+    QString m_cli;
+    QString m_data;
 };
 
 TEST_F(CliBuildTest, ExeBuildShowsItsStagesAndPrintsThePath)
 {
     TScreenSaverFile project;
-    MakeFixtureProject(box_, project);
+    MakeFixtureProject(m_box, project);
     const QString file = SaveProject(project);
     const TRunResult result = Build({file, QStringLiteral("--exe")});
     ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString();
-    const QString exe = box_.Output(QStringLiteral("Sea.exe"));
+    const QString exe = m_box.Output(QStringLiteral("Sea.exe"));
     EXPECT_EQ(result.Out, QStringLiteral("Verifying Files\nCreating Stand-Alone Playable EXE File\n%1\n").arg(exe).toUtf8());
     const QByteArray bytes = ReadAll(exe);
     EXPECT_EQ(static_cast<quint32>(Int32At(bytes, bytes.size() - 4)), 0xFFEEFFEEu);
@@ -68,15 +68,15 @@ TEST_F(CliBuildTest, ExeBuildShowsItsStagesAndPrintsThePath)
 TEST_F(CliBuildTest, InstallerTakesItsSettingsFromJson)
 {
     TScreenSaverFile project;
-    const TFixtureProject f = MakeFixtureProject(box_, project);
+    const TFixtureProject f = MakeFixtureProject(m_box, project);
     const QString file = SaveProject(project);
-    const QString settings = box_.Path(QStringLiteral("install.json"));
+    const QString settings = m_box.Path(QStringLiteral("install.json"));
     TBuildSandbox::WriteFile(settings, QStringLiteral(R"({"DesktopTitle": "Desk", "UseBackground": false, "LicenseFile": "%1",
         "EndColor": 255})").arg(f.License).toUtf8());
     const TRunResult result = Build({file, QStringLiteral("--installer"), QStringLiteral("--install-settings"), settings});
     ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString();
     EXPECT_TRUE(result.Out.startsWith("Verifying Files\nCreating Screen Saver\nCreating Self-Installation setup program\n"));
-    const QString installer = box_.Output(QStringLiteral("Sea-Installer.exe"));
+    const QString installer = m_box.Output(QStringLiteral("Sea-Installer.exe"));
     EXPECT_TRUE(result.Out.endsWith((installer + QStringLiteral("\n")).toUtf8()));
 
     QTemporaryDir run;
@@ -93,16 +93,16 @@ TEST_F(CliBuildTest, InstallerTakesItsSettingsFromJson)
 TEST_F(CliBuildTest, BadInputFailsWithAMessage)
 {
     TScreenSaverFile project;
-    MakeFixtureProject(box_, project);
-    const QString missing = box_.Media(QStringLiteral("gone.mp3"));
+    MakeFixtureProject(m_box, project);
+    const QString missing = m_box.Media(QStringLiteral("gone.mp3"));
     TItemRecord& gone = project.MusicList().Add();
     gone.FileName = missing;
     gone.Offset = OffsetSeparateFile;  // stays in the list when the project is read
     gone.Kind = KindAudio;
     const QString file = SaveProject(project);
-    const QString badJson = box_.Path(QStringLiteral("bad.json"));
+    const QString badJson = m_box.Path(QStringLiteral("bad.json"));
     TBuildSandbox::WriteFile(badJson, R"({"Colour": 1})");
-    const QString wrongType = box_.Path(QStringLiteral("wrong.json"));
+    const QString wrongType = m_box.Path(QStringLiteral("wrong.json"));
     TBuildSandbox::WriteFile(wrongType, R"({"UsePicture": "yes"})");
 
     const struct {
@@ -110,7 +110,7 @@ TEST_F(CliBuildTest, BadInputFailsWithAMessage)
         QByteArray Err;
     } cases[] = {
         {{file, QStringLiteral("--exe")}, (missing + QStringLiteral("\r\n does not exist, Processing is halted.\n")).toUtf8()},
-        {{box_.Path(QStringLiteral("nothing.ssp")), QStringLiteral("--exe")}, "does not exist"},
+        {{m_box.Path(QStringLiteral("nothing.ssp")), QStringLiteral("--exe")}, "does not exist"},
         {{file, QStringLiteral("--installer"), QStringLiteral("--install-settings"), badJson}, "unknown installation setting \"Colour\""},
         {{file, QStringLiteral("--installer"), QStringLiteral("--install-settings"), wrongType}, "wrong type"},
         {{file}, "usage:"},
@@ -122,22 +122,22 @@ TEST_F(CliBuildTest, BadInputFailsWithAMessage)
         EXPECT_EQ(result.ExitCode, 1);
         EXPECT_TRUE(result.Err.contains(c.Err)) << result.Err.toStdString();
     }
-    EXPECT_EQ(QDir(box_.Path(QStringLiteral("Output"))).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(QDir(m_box.Path(QStringLiteral("Output"))).entryList(QDir::Files), QStringList());
 }
 
 TEST_F(CliBuildTest, ScreenSaverGoesToTheSystemFolderOrTheOutputFolder)
 {
     TScreenSaverFile project;
-    MakeFixtureProject(box_, project, QStringLiteral("../My.scrap"));
+    MakeFixtureProject(m_box, project, QStringLiteral("../My.scrap"));
     const QString file = SaveProject(project);
-    const QString chosen = box_.Path(QStringLiteral("chosen"));
+    const QString chosen = m_box.Path(QStringLiteral("chosen"));
     const TRunResult there = Build({file, QStringLiteral("--screensaver"), QStringLiteral("--output"), chosen});
     ASSERT_EQ(there.ExitCode, 0) << there.Err.toStdString();
     EXPECT_EQ(QDir(chosen).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{QStringLiteral(".._My.scrap.scr"), QStringLiteral(".._My.scrap.ssp")}));
     const TRunResult system = Build({file, QStringLiteral("--screensaver")});
     ASSERT_EQ(system.ExitCode, 0) << system.Err.toStdString();
-    const QString folder = data_ + QStringLiteral("/tavolin/screensavers");
+    const QString folder = m_data + QStringLiteral("/tavolin/screensavers");
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
               (QStringList{QStringLiteral(".._My.scrap.scr"), QStringLiteral(".._My.scrap.ssp")}));
     const TRunResult list = RunProgram(folder + QStringLiteral("/.._My.scrap.scr"), {QStringLiteral("--list")});
@@ -149,7 +149,7 @@ TEST_F(CliBuildTest, InterruptStopsTheBuildAndLeavesAShorterConsistentProgram)
 {
     TScreenSaverFile project;
     project.Title = QStringLiteral("Sea");
-    const QString picture = box_.Media(QStringLiteral("p.bmp"));
+    const QString picture = m_box.Media(QStringLiteral("p.bmp"));
     FixturePicture(4, 4, qRgb(1, 2, 3)).save(picture, "BMP");
     constexpr int kItems = 400;  // about 4 seconds of packing pauses
     for (int i = 0; i < kItems; ++i)
@@ -170,7 +170,7 @@ TEST_F(CliBuildTest, InterruptStopsTheBuildAndLeavesAShorterConsistentProgram)
 
     QTemporaryDir run;
     const QString copy = run.filePath(QStringLiteral("Sea.exe"));
-    QFile::copy(box_.Output(QStringLiteral("Sea.exe")), copy);
+    QFile::copy(m_box.Output(QStringLiteral("Sea.exe")), copy);
     const TRunResult list = RunProgram(copy, {QStringLiteral("--list")});
     ASSERT_EQ(list.ExitCode, 0) << list.Err.toStdString();
     EXPECT_FALSE(list.Out.contains(QStringLiteral("items: %1 media").arg(kItems).toUtf8()));

@@ -16,24 +16,24 @@ class MediaAppendTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        output_.setFileName(dir_.filePath(QStringLiteral("out.bin")));
-        ASSERT_TRUE(output_.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
-        ASSERT_EQ(output_.write("HEAD"), 4);
+        m_output.setFileName(m_dir.filePath(QStringLiteral("out.bin")));
+        ASSERT_TRUE(m_output.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered));
+        ASSERT_EQ(m_output.write("HEAD"), 4);
     }
     QString Make(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir_.filePath(name);
+        const QString path = m_dir.filePath(name);
         TBuildSandbox::WriteFile(path, bytes);
         return path;
     }
     QByteArray Written()
     {
-        output_.flush();
-        return ReadAll(output_.fileName());
+        m_output.flush();
+        return ReadAll(m_output.fileName());
     }
 
-    QTemporaryDir dir_;
-    QFile output_;
+    QTemporaryDir m_dir;
+    QFile m_output;
 };
 
 TEST_F(MediaAppendTest, AppendFileCopiesEveryByteAtTheCurrentPosition)
@@ -44,26 +44,26 @@ TEST_F(MediaAppendTest, AppendFileCopiesEveryByteAtTheCurrentPosition)
     for (const qint64 size : sizes) {
         const QByteArray bytes = Pattern(size, seed);
         const QString path = Make(QStringLiteral("f%1.bin").arg(seed++), bytes);
-        EXPECT_EQ(AppendFile(output_, path), size);
+        EXPECT_EQ(AppendFile(m_output, path), size);
         expected += bytes;
-        EXPECT_EQ(output_.pos(), expected.size());
+        EXPECT_EQ(m_output.pos(), expected.size());
     }
     EXPECT_EQ(Written(), expected);
 }
 
 TEST_F(MediaAppendTest, UnreadableFileAppendsNothing)
 {
-    const QString folder = dir_.filePath(QStringLiteral("folder.mpg"));
+    const QString folder = m_dir.filePath(QStringLiteral("folder.mpg"));
     QDir().mkpath(folder);
     const QString locked = Make(QStringLiteral("locked.mpg"), Pattern(100, 3));
     QFile::setPermissions(locked, QFileDevice::Permissions());
     const bool canStillRead = QFile(locked).open(QIODevice::ReadOnly);  // true when run as root
-    for (const QString& path : {dir_.filePath(QStringLiteral("missing.mpg")), folder}) {
-        EXPECT_EQ(AppendFile(output_, path), -1) << path.toStdString();
-        EXPECT_EQ(output_.pos(), 4);
+    for (const QString& path : {m_dir.filePath(QStringLiteral("missing.mpg")), folder}) {
+        EXPECT_EQ(AppendFile(m_output, path), -1) << path.toStdString();
+        EXPECT_EQ(m_output.pos(), 4);
     }
     if (!canStillRead) {
-        EXPECT_EQ(AppendFile(output_, locked), -1);
+        EXPECT_EQ(AppendFile(m_output, locked), -1);
     }
     EXPECT_EQ(Written(), QByteArray("HEAD"));
 }
@@ -80,14 +80,14 @@ TEST_F(MediaAppendTest, FailedWriteCutsTheOutputBackAndReports)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
     QString message;
     try {
-        AppendFile(output_, path);
+        AppendFile(m_output, path);
     } catch (const TBuildError& error) {
         message = error.Message();
     }
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(message.startsWith(QStringLiteral("Cannot write"))) << message.toStdString();
-    EXPECT_EQ(output_.pos(), 4);
+    EXPECT_EQ(m_output.pos(), 4);
     EXPECT_EQ(Written(), QByteArray("HEAD"));
 }
 
@@ -116,7 +116,7 @@ TEST(LayoutLimit, PositionsAndSizesStaySigned32Bit)
 TEST_F(MediaAppendTest, FileThatWouldPassTheLimitStopsWithItsNameAndAppendsNothing)
 {
     // A sparse file: 2 GiB long without taking the disk space.
-    const QString path = dir_.filePath(QStringLiteral("Huge Movie.mpg"));
+    const QString path = m_dir.filePath(QStringLiteral("Huge Movie.mpg"));
     {
         QFile huge(path);
         ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
@@ -124,13 +124,13 @@ TEST_F(MediaAppendTest, FileThatWouldPassTheLimitStopsWithItsNameAndAppendsNothi
     }
     QString message;
     try {
-        AppendFile(output_, path);
+        AppendFile(m_output, path);
     } catch (const TBuildError& error) {
         message = error.Message();
     }
     EXPECT_TRUE(message.contains(QStringLiteral("Huge Movie.mpg"))) << message.toStdString();
     EXPECT_TRUE(message.contains(QStringLiteral("2,147,483,647"))) << message.toStdString();
-    EXPECT_EQ(output_.pos(), 4);
+    EXPECT_EQ(m_output.pos(), 4);
     EXPECT_EQ(Written(), QByteArray("HEAD"));
 }
 
@@ -146,11 +146,11 @@ QImage TestPicture(int width, int height)
 TEST_F(MediaAppendTest, UpperCaseJpgIsCopiedByteForByte)
 {
     for (const char* name : {"photo.JPG", "photo2.jpg"}) {
-        const QString path = dir_.filePath(QLatin1String(name));
+        const QString path = m_dir.filePath(QLatin1String(name));
         ASSERT_TRUE(TestPicture(24, 16).save(path, "JPG", 70));
         const QByteArray source = ReadAll(path);
-        const qint64 start = output_.pos();
-        EXPECT_EQ(AppendImageAsJpeg(output_, path), source.size());
+        const qint64 start = m_output.pos();
+        EXPECT_EQ(AppendImageAsJpeg(m_output, path), source.size());
         EXPECT_EQ(Written().mid(start), source);
     }
 }
@@ -162,10 +162,10 @@ TEST_F(MediaAppendTest, OtherPicturesAreReencodedAsBaselineJpeg)
         const char* Format;
     } cases[] = {{"p.bmp", "BMP"}, {"p.jpeg", "JPG"}, {"p.tif", "TIFF"}, {"p.dib", "BMP"}};
     for (const auto& c : cases) {
-        const QString path = dir_.filePath(QLatin1String(c.Name));
+        const QString path = m_dir.filePath(QLatin1String(c.Name));
         ASSERT_TRUE(TestPicture(40, 30).save(path, c.Format)) << c.Name;
-        const qint64 start = output_.pos();
-        const qint32 size = AppendImageAsJpeg(output_, path);
+        const qint64 start = m_output.pos();
+        const qint32 size = AppendImageAsJpeg(m_output, path);
         ASSERT_GT(size, 0) << c.Name;
         const QByteArray jpeg = Written().mid(start);
         ASSERT_EQ(jpeg.size(), size);
@@ -187,8 +187,8 @@ TEST_F(MediaAppendTest, OtherPicturesAreReencodedAsBaselineJpeg)
 TEST_F(MediaAppendTest, TransparentPartsTurnWhite)
 {
     const QString gif = QStringLiteral(TAVOLIN_FIXTURES "/output/half-clear.gif");
-    const qint64 start = output_.pos();
-    ASSERT_GT(AppendImageAsJpeg(output_, gif), 0);
+    const qint64 start = m_output.pos();
+    ASSERT_GT(AppendImageAsJpeg(m_output, gif), 0);
     const QImage decoded = QImage::fromData(Written().mid(start), "JPG");
     ASSERT_EQ(decoded.size(), QSize(16, 8));
     const QColor opaque = decoded.pixelColor(2, 4);
@@ -206,14 +206,14 @@ TEST_F(MediaAppendTest, UnreadablePictureAppendsNothing)
     const QString fakeBmp = Make(QStringLiteral("fake.bmp"), QByteArray("BM but nothing else"));
     QByteArray truncated;
     {
-        const QString good = dir_.filePath(QStringLiteral("good.JPG"));
+        const QString good = m_dir.filePath(QStringLiteral("good.JPG"));
         ASSERT_TRUE(TestPicture(24, 16).save(good, "JPG"));
         truncated = ReadAll(good).left(20);
     }
     const QString cut = Make(QStringLiteral("cut.JPG"), truncated);
-    for (const QString& path : {fakeJpg, fakeBmp, cut, dir_.filePath(QStringLiteral("missing.gif"))}) {
-        EXPECT_EQ(AppendImageAsJpeg(output_, path), -1) << path.toStdString();
-        EXPECT_EQ(output_.pos(), 4);
+    for (const QString& path : {fakeJpg, fakeBmp, cut, m_dir.filePath(QStringLiteral("missing.gif"))}) {
+        EXPECT_EQ(AppendImageAsJpeg(m_output, path), -1) << path.toStdString();
+        EXPECT_EQ(m_output.pos(), 4);
     }
     EXPECT_EQ(Written(), QByteArray("HEAD"));
 }

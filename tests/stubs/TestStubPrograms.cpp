@@ -13,18 +13,18 @@ namespace {
 // Writes the appended part of an installer by hand.
 class TCraftedInstaller {
 public:
-    TCraftedInstaller() : bytes_(ReadAll(QStringLiteral(TAVOLIN_APP_DIR "/Bin/Install.bin"))), start_(bytes_.size()) {}
+    TCraftedInstaller() : m_bytes(ReadAll(QStringLiteral(TAVOLIN_APP_DIR "/Bin/Install.bin"))), m_start(m_bytes.size()) {}
 
     void Int(qint32 v)
     {
         const quint32 u = static_cast<quint32>(v);
         const char b[4] = {char(u & 0xFF), char((u >> 8) & 0xFF), char((u >> 16) & 0xFF), char((u >> 24) & 0xFF)};
-        bytes_.append(b, 4);
+        m_bytes.append(b, 4);
     }
     void Str(const QByteArray& s)
     {
         Int(static_cast<qint32>(s.size()));
-        bytes_.append(s);
+        m_bytes.append(s);
     }
     void Block(const QByteArray& s) { Str(s); }
     // The header with the given licence name (empty: no licence block).
@@ -55,21 +55,21 @@ public:
     void End()
     {
         Int(-1);
-        Int(static_cast<qint32>(start_));
+        Int(static_cast<qint32>(m_start));
         Int(static_cast<qint32>(0xFFEEFFEE));
     }
     QString Save(const QString& folder) const
     {
         const QString path = QDir(folder).filePath(QStringLiteral("Sea-Installer.exe"));
-        TBuildSandbox::WriteFile(path, bytes_);
+        TBuildSandbox::WriteFile(path, m_bytes);
         QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
         return path;
     }
-    QByteArray& Bytes() { return bytes_; }
+    QByteArray& Bytes() { return m_bytes; }
 
 private:
-    QByteArray bytes_;
-    qint64 start_;
+    QByteArray m_bytes;
+    qint64 m_start;
 };
 
 TEST(StoredNames, OnlyPlainFileNamesAreSafe)
@@ -177,16 +177,16 @@ class PlayerProgram : public ::testing::Test {
 protected:
     QString Lay(const std::function<void(TScreenSaverFile&)>& fill, qint64 archiveSize)
     {
-        const QString scr = dir_.filePath(QStringLiteral("Sea.scr"));
+        const QString scr = m_dir.filePath(QStringLiteral("Sea.scr"));
         QFile::copy(QStringLiteral(TAVOLIN_APP_DIR "/Bin/Screensaver.bin"), scr);
         TScreenSaverFile project;
         project.Title = QStringLiteral("Sea");
         fill(project);
-        EXPECT_TRUE(project.SaveAs(dir_.filePath(QStringLiteral("Sea.ssp"))));
-        TBuildSandbox::WriteFile(dir_.filePath(QStringLiteral("Sea.mda")), Pattern(archiveSize, 1));
+        EXPECT_TRUE(project.SaveAs(m_dir.filePath(QStringLiteral("Sea.ssp"))));
+        TBuildSandbox::WriteFile(m_dir.filePath(QStringLiteral("Sea.mda")), Pattern(archiveSize, 1));
         return scr;
     }
-    QTemporaryDir dir_;
+    QTemporaryDir m_dir;
 };
 
 TEST_F(PlayerProgram, PositionsOutsideTheirFilesAreInconsistent)
@@ -232,7 +232,7 @@ TEST_F(PlayerProgram, PositionsOutsideTheirFilesAreInconsistent)
 
 TEST_F(PlayerProgram, StandAloneTrailerIsChecked)
 {
-    const QString exe = dir_.filePath(QStringLiteral("Sea.exe"));
+    const QString exe = m_dir.filePath(QStringLiteral("Sea.exe"));
     QByteArray bytes = ReadAll(QStringLiteral(TAVOLIN_APP_DIR "/Bin/Execute.bin"));
     const qint32 start = static_cast<qint32>(bytes.size());
     TScreenSaverFile project;
@@ -276,7 +276,7 @@ TEST_F(PlayerProgram, WindowNamesTheProjectAndItsItems)
         r.Size = 10;
         r.FileName = QStringLiteral("a.jpg");
     }, 10);
-    const QString shot = dir_.filePath(QStringLiteral("window.png"));
+    const QString shot = m_dir.filePath(QStringLiteral("window.png"));
     const TRunResult result = RunProgram(scr, {QStringLiteral("--screenshot"), shot});
     ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString();
     const QImage image(shot);

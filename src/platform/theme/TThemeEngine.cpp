@@ -62,7 +62,7 @@ void SetApplicationLook(const TThemeClass& theme)
 } // namespace
 
 TThemeEngine::TThemeEngine()
-    : theme_(FindThemeClass(QString::fromLatin1(DefaultThemeName)))
+    : m_theme(FindThemeClass(QString::fromLatin1(DefaultThemeName)))
 {
 }
 
@@ -71,7 +71,7 @@ bool TThemeEngine::ApplyTheme(const QString& name)
     const TThemeClass* theme = FindThemeClass(name);
     if (!theme)
         return false;
-    theme_ = theme;
+    m_theme = theme;
     if (AppliedThemeName() != theme->Name)
         Refresh();
     return true;
@@ -89,8 +89,8 @@ void TThemeEngine::Refresh()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    SetApplicationLook(*theme_);
-    AppliedThemeName() = theme_->Name;
+    SetApplicationLook(*m_theme);
+    AppliedThemeName() = m_theme->Name;
 }
 
 QString CurrentThemeName()

@@ -25,11 +25,11 @@ public:
     // Applies this engine's theme to the application again and redraws every window.
     void Refresh();
 
-    QString CurrentTheme() const { return theme_->Name; }
-    const TThemeClass& CurrentThemeClass() const { return *theme_; }
+    QString CurrentTheme() const { return m_theme->Name; }
+    const TThemeClass& CurrentThemeClass() const { return *m_theme; }
 
 private:
-    const TThemeClass* theme_;
+    const TThemeClass* m_theme;
 };
 
 // The name of the look in force for the whole application: the last one applied by any
