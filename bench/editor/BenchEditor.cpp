@@ -47,8 +47,15 @@ struct EditorBench {
             item.Height = 768;
         }
         for (int i = 0; i < 4; ++i)
-            big.MediaList().Add() = TItemRecord{QStringLiteral("clip"), QStringLiteral("http://example.com/c.swf"),
-                                                QStringLiteral(".swf"), 2, -5, 0, 400, 300, 0};
+            big.MediaList().Add() = TItemRecord{QStringLiteral("clip"),
+                                                QStringLiteral("http://example.com/c.swf"),
+                                                QStringLiteral(".swf"),
+                                                2,
+                                                -5,
+                                                0,
+                                                400,
+                                                300,
+                                                0};
         project = dir.filePath(QStringLiteral("big.ssp"));
         big.SaveAs(project);
 

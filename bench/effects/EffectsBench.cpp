@@ -23,7 +23,8 @@ QImage Picture(const QSize& size, int variant)
     for (int y = 0; y < size.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x)
-            row[x] = variant == 0 ? qRgb(x & 255, y & 255, (x ^ y) & 255) : qRgb((x * y) & 255, 255 - (y & 255), x & 255);
+            row[x] =
+                variant == 0 ? qRgb(x & 255, y & 255, (x ^ y) & 255) : qRgb((x * y) & 255, 255 - (y & 255), x & 255);
     }
     return image;
 }

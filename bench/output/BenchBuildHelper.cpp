@@ -2,8 +2,8 @@
 //   tavolin-bench-build project OUT.ssp MOVIE MUSIC   writes a project of one movie and one music file
 //   tavolin-bench-build jpeg PICTURE RUNS             best time of AppendImageAsJpeg over RUNS runs
 
-#include "output/MediaAppend.h"
 #include "model/TScreenSaverFile.h"
+#include "output/MediaAppend.h"
 #include "system/UnitGlobe.h"
 
 #include <QFile>

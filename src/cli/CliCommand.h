@@ -7,7 +7,7 @@
 
 struct TCliCommand {
     const char* Name;
-    const char* Usage;  // one or more lines shown by "tavolin-cli help"
+    const char* Usage;                                // one or more lines shown by "tavolin-cli help"
     std::function<int(const QStringList& args)> Run;  // args after the command word
 };
 

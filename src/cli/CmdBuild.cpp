@@ -2,12 +2,12 @@
 
 #include "cli/CliCommand.h"
 
+#include "model/TScreenSaverFile.h"
 #include "output/BuildCopy.h"
 #include "output/InstallDataJson.h"
 #include "output/TCreateExeThread.h"
 #include "output/TCreateInstallationThread.h"
 #include "output/UnpackedScreenSaver.h"
-#include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
 
 #include <QCoreApplication>
@@ -32,7 +32,10 @@ enum class TOutputKind { None, Exe, Installer, ScreenSaver };
 // Prints the build's progress: stage names and a bar on a terminal, plain lines otherwise.
 class TConsoleReceiver : public TProgressReceiver {
 public:
-    explicit TConsoleReceiver(TOutputKind kind) : m_kind(kind), m_terminal(::isatty(::fileno(stdout)) != 0) {}
+    explicit TConsoleReceiver(TOutputKind kind)
+        : m_kind(kind)
+        , m_terminal(::isatty(::fileno(stdout)) != 0)
+    {}
 
     void ProgressRange(int maximum) override
     {
@@ -63,7 +66,7 @@ public:
             EndBar();
             // The line break is the one the message box shows; a terminal needs no \r.
             const char* pattern = ::isatty(::fileno(stderr)) ? "%s\n does not exist, Processing is halted.\n"
-                                                               : "%s\r\n does not exist, Processing is halted.\n";
+                                                             : "%s\r\n does not exist, Processing is halted.\n";
             std::fprintf(stderr, pattern, QDir::toNativeSeparators(missingPath).toLocal8Bit().constData());
         }
         std::fflush(stdout);
@@ -84,7 +87,7 @@ private:
             return QStringLiteral("Creating Screen Saver");
         case StateWriting:
             return m_kind == TOutputKind::Exe ? QStringLiteral("Creating Stand-Alone Playable EXE File")
-                                             : QStringLiteral("Creating Self-Installation setup program");
+                                              : QStringLiteral("Creating Self-Installation setup program");
         default:
             return QString();
         }
@@ -168,8 +171,8 @@ int RunBuild(const QStringList& args)
         };
         if (a == QLatin1String("--exe") || a == QLatin1String("--installer") || a == QLatin1String("--screensaver")) {
             const TOutputKind k = a == QLatin1String("--exe") ? TOutputKind::Exe
-                                : a == QLatin1String("--installer") ? TOutputKind::Installer
-                                                                    : TOutputKind::ScreenSaver;
+                : a == QLatin1String("--installer")           ? TOutputKind::Installer
+                                                              : TOutputKind::ScreenSaver;
             if (!setKind(k))
                 return CliFail(QStringLiteral("choose one of --exe, --installer and --screensaver"));
         } else if (a == QLatin1String("--install-settings") || a == QLatin1String("--output")) {
@@ -185,8 +188,9 @@ int RunBuild(const QStringList& args)
         }
     }
     if (projectPath.isEmpty() || kind == TOutputKind::None)
-        return CliFail(QStringLiteral("usage: tavolin-cli build PROJECT --exe | --installer [--install-settings FILE.json] "
-                                      "| --screensaver [--output DIR]"));
+        return CliFail(
+            QStringLiteral("usage: tavolin-cli build PROJECT --exe | --installer [--install-settings FILE.json] "
+                           "| --screensaver [--output DIR]"));
     if (!settingsPath.isEmpty() && kind != TOutputKind::Installer)
         return CliFail(QStringLiteral("--install-settings goes with --installer only"));
 

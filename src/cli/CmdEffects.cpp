@@ -157,10 +157,12 @@ int RunSheet(const TOptions& options, const QImage& fromPicture, const QImage& t
         if (effect < 0)
             continue;
         const int top = gap + row * rowHeight;
-        const QString caption = QStringLiteral("%1 / %2 / %3")
-                                    .arg(QLatin1String(EffectGroupCaption(node)), QLatin1String(EffectNodes[node].Caption))
-                                    .arg(effect);
-        painter.drawText(QRect(gap, top, captionWidth - 2 * gap, thumb.height()), Qt::AlignVCenter | Qt::AlignLeft, caption);
+        const QString caption =
+            QStringLiteral("%1 / %2 / %3")
+                .arg(QLatin1String(EffectGroupCaption(node)), QLatin1String(EffectNodes[node].Caption))
+                .arg(effect);
+        painter.drawText(QRect(gap, top, captionWidth - 2 * gap, thumb.height()), Qt::AlignVCenter | Qt::AlignLeft,
+                         caption);
         for (int step = 0; step <= steps; ++step) {
             RenderTransition(effect, a, b, step, steps, seed, frame);
             painter.drawImage(captionWidth + step * (thumb.width() + gap), top, frame);
@@ -178,8 +180,10 @@ int RunRenderEffect(const QStringList& args)
 {
     TOptions options;
     QString error;
-    if (!ParseOptions(args, {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("frames"), QStringLiteral("out"),
-                             QStringLiteral("sheet"), QStringLiteral("seed"), QStringLiteral("size"), QStringLiteral("placement")},
+    if (!ParseOptions(args,
+                      {QStringLiteral("from"), QStringLiteral("to"), QStringLiteral("frames"), QStringLiteral("out"),
+                       QStringLiteral("sheet"), QStringLiteral("seed"), QStringLiteral("size"),
+                       QStringLiteral("placement")},
                       options, error))
         return CliFail(error);
     quint32 seed = 1;
@@ -202,7 +206,8 @@ int RunRenderEffect(const QStringList& args)
     const auto effect = ParseInt(options.Words.first(), 1, 255);
     if (!effect || !IsValidEffect(*effect))
         return CliFail(QStringLiteral("%1 is not an effect number").arg(options.Words.first()));
-    const auto frames = ParseInt(options.Values.value(QStringLiteral("frames"), QString::number(DefaultTransitionSteps)), 1, 10000);
+    const auto frames =
+        ParseInt(options.Values.value(QStringLiteral("frames"), QString::number(DefaultTransitionSteps)), 1, 10000);
     if (!frames)
         return CliFail(QStringLiteral("--frames wants a number from 1 to 10000"));
     const QString outDir = options.Values.value(QStringLiteral("out"));
@@ -234,9 +239,10 @@ int RunRenderBackground(const QStringList& args)
 {
     TOptions options;
     QString error;
-    if (!ParseOptions(args, {QStringLiteral("mode"), QStringLiteral("out"), QStringLiteral("size"), QStringLiteral("solid-color"),
-                             QStringLiteral("begin-color"), QStringLiteral("end-color"), QStringLiteral("direction"),
-                             QStringLiteral("image"), QStringLiteral("fill")},
+    if (!ParseOptions(args,
+                      {QStringLiteral("mode"), QStringLiteral("out"), QStringLiteral("size"),
+                       QStringLiteral("solid-color"), QStringLiteral("begin-color"), QStringLiteral("end-color"),
+                       QStringLiteral("direction"), QStringLiteral("image"), QStringLiteral("fill")},
                       options, error))
         return CliFail(error);
     if (!options.Words.isEmpty())
@@ -259,10 +265,16 @@ int RunRenderBackground(const QStringList& args)
         void (TBackground::*Set)(quint8);
     };
     const TCodeOption codes[] = {
-        {"mode", {QStringLiteral("solid"), QStringLiteral("gradient"), QStringLiteral("picture")}, &TBackground::SetMode},
-        {"direction", {QStringLiteral("left-to-right"), QStringLiteral("right-to-left"), QStringLiteral("top-to-bottom"),
-                       QStringLiteral("bottom-to-top")}, &TBackground::SetDirection},
-        {"fill", {QStringLiteral("stretch"), QStringLiteral("center"), QStringLiteral("tile")}, &TBackground::SetFillType},
+        {"mode",
+         {QStringLiteral("solid"), QStringLiteral("gradient"), QStringLiteral("picture")},
+         &TBackground::SetMode},
+        {"direction",
+         {QStringLiteral("left-to-right"), QStringLiteral("right-to-left"), QStringLiteral("top-to-bottom"),
+          QStringLiteral("bottom-to-top")},
+         &TBackground::SetDirection},
+        {"fill",
+         {QStringLiteral("stretch"), QStringLiteral("center"), QStringLiteral("tile")},
+         &TBackground::SetFillType},
     };
     for (const TCodeOption& code : codes) {
         const QString name = QLatin1String(code.Name);
@@ -270,7 +282,9 @@ int RunRenderBackground(const QStringList& args)
             continue;
         const auto value = ParseCode(options.Values.value(name), code.Words);
         if (!value)
-            return CliFail(QStringLiteral("--%1 is one of %2 (or 0 to %3)").arg(name, code.Words.join(QStringLiteral(", "))).arg(code.Words.size() - 1));
+            return CliFail(QStringLiteral("--%1 is one of %2 (or 0 to %3)")
+                               .arg(name, code.Words.join(QStringLiteral(", ")))
+                               .arg(code.Words.size() - 1));
         (background.*code.Set)(static_cast<quint8>(*value));
     }
     struct TColorOption {
@@ -291,8 +305,8 @@ int RunRenderBackground(const QStringList& args)
     }
     if (options.Values.contains(QStringLiteral("image")))
         background.SetImageFile(options.Values.value(QStringLiteral("image")));
-    if (background.Mode() == TBackground::ModePicture && !background.ImageFile().isEmpty()
-        && !QFileInfo::exists(background.ImageFile()))
+    if (background.Mode() == TBackground::ModePicture && !background.ImageFile().isEmpty() &&
+        !QFileInfo::exists(background.ImageFile()))
         return CliFail(QStringLiteral("%1: no such file").arg(QDir::toNativeSeparators(background.ImageFile())));
     if (!background.Draw(&error))
         return CliFail(error);
@@ -301,14 +315,16 @@ int RunRenderBackground(const QStringList& args)
     return 0;
 }
 
-const TCliRegistrar renderEffect({"render-effect",
-    "render-effect N --from A.png --to B.png [--frames K] --out DIR [--seed S] [--placement centre|fit|stretch]\n"
-    "  render-effect --sheet OUT.png --from A.png --to B.png [--size WxH] [--seed S]",
-    RunRenderEffect});
-const TCliRegistrar renderBackground({"render-background",
-    "render-background --out X.png [--size WxH] [--mode solid|gradient|picture] [--solid-color C]\n"
-    "    [--begin-color C] [--end-color C] [--direction left-to-right|right-to-left|top-to-bottom|bottom-to-top]\n"
-    "    [--image FILE] [--fill stretch|center|tile]   (C: #RRGGBB or 0x00BBGGRR)",
-    RunRenderBackground});
+const TCliRegistrar renderEffect(
+    {"render-effect",
+     "render-effect N --from A.png --to B.png [--frames K] --out DIR [--seed S] [--placement centre|fit|stretch]\n"
+     "  render-effect --sheet OUT.png --from A.png --to B.png [--size WxH] [--seed S]",
+     RunRenderEffect});
+const TCliRegistrar renderBackground(
+    {"render-background",
+     "render-background --out X.png [--size WxH] [--mode solid|gradient|picture] [--solid-color C]\n"
+     "    [--begin-color C] [--end-color C] [--direction left-to-right|right-to-left|top-to-bottom|bottom-to-top]\n"
+     "    [--image FILE] [--fill stretch|center|tile]   (C: #RRGGBB or 0x00BBGGRR)",
+     RunRenderBackground});
 
 }  // namespace

@@ -93,11 +93,14 @@ int RunConvert(const QStringList& args)
         written = project.SaveToStream(&file);
     }
     if (!written || !file.commit())
-        return CliFail(QStringLiteral("%1: cannot be written: %2").arg(QDir::toNativeSeparators(out), file.errorString()));
+        return CliFail(
+            QStringLiteral("%1: cannot be written: %2").arg(QDir::toNativeSeparators(out), file.errorString()));
     return 0;
 }
 
-const TCliRegistrar registerShow({"show", "show FILE            print a project (.ssp, .dfp or .json) as JSON", RunShow});
-const TCliRegistrar registerConvert({"convert", "convert IN OUT       convert between .ssp/.dfp and .json, either way", RunConvert});
+const TCliRegistrar registerShow({"show", "show FILE            print a project (.ssp, .dfp or .json) as JSON",
+                                  RunShow});
+const TCliRegistrar registerConvert({"convert", "convert IN OUT       convert between .ssp/.dfp and .json, either way",
+                                     RunConvert});
 
 }  // namespace

@@ -19,7 +19,9 @@ public:
 
 }  // namespace
 
-TCheckTreeView::TCheckTreeView(QWidget* parent) : QTreeWidget(parent) {
+TCheckTreeView::TCheckTreeView(QWidget* parent)
+    : QTreeWidget(parent)
+{
     setItemDelegate(new TCheckTreeDelegate(this));
     setHeaderHidden(true);
     setColumnCount(1);
@@ -36,7 +38,8 @@ TCheckTreeView::TCheckTreeView(QWidget* parent) : QTreeWidget(parent) {
 }
 
 QTreeWidgetItem* TCheckTreeView::AddNode(QTreeWidgetItem* parent, const QString& caption, int imageIndex,
-                                         int selectedIndex) {
+                                         int selectedIndex)
+{
     auto* node = parent != nullptr ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
     node->setText(0, caption);
     // Checkable only through this view's own click rule, never by the default delegate.
@@ -48,42 +51,50 @@ QTreeWidgetItem* TCheckTreeView::AddNode(QTreeWidgetItem* parent, const QString&
     return node;
 }
 
-QTreeWidgetItem* TCheckTreeView::NodeAt(int position) const {
+QTreeWidgetItem* TCheckTreeView::NodeAt(int position) const
+{
     if (position < 0 || position >= NodeCount())
         return nullptr;
     return m_nodes[static_cast<size_t>(position)];
 }
 
-int TCheckTreeView::PositionOf(const QTreeWidgetItem* node) const {
+int TCheckTreeView::PositionOf(const QTreeWidgetItem* node) const
+{
     for (size_t i = 0; i < m_nodes.size(); ++i)
         if (m_nodes[i] == node)
             return static_cast<int>(i);
     return -1;
 }
 
-bool TCheckTreeView::Checked(int position) const {
+bool TCheckTreeView::Checked(int position) const
+{
     const QTreeWidgetItem* node = NodeAt(position);
     return node != nullptr && IsChecked(node);
 }
 
-void TCheckTreeView::SetChecked(int position, bool checked) {
+void TCheckTreeView::SetChecked(int position, bool checked)
+{
     if (QTreeWidgetItem* node = NodeAt(position))
         node->setCheckState(0, checked ? Qt::Checked : Qt::Unchecked);
 }
 
-bool TCheckTreeView::IsChecked(const QTreeWidgetItem* node) const {
+bool TCheckTreeView::IsChecked(const QTreeWidgetItem* node) const
+{
     return node->checkState(0) == Qt::Checked;
 }
 
-int TCheckTreeView::ImageIndex(const QTreeWidgetItem* node) {
+int TCheckTreeView::ImageIndex(const QTreeWidgetItem* node)
+{
     return node->data(0, ImageIndexRole).toInt();
 }
 
-int TCheckTreeView::SelectedIndex(const QTreeWidgetItem* node) {
+int TCheckTreeView::SelectedIndex(const QTreeWidgetItem* node)
+{
     return node->data(0, SelectedIndexRole).toInt();
 }
 
-QRect TCheckTreeView::CheckBoxRect(const QTreeWidgetItem* node) const {
+QRect TCheckTreeView::CheckBoxRect(const QTreeWidgetItem* node) const
+{
     const QModelIndex index = indexFromItem(node);
     const QRect itemRect = visualRect(index);
     if (!index.isValid() || !itemRect.isValid())
@@ -95,12 +106,14 @@ QRect TCheckTreeView::CheckBoxRect(const QTreeWidgetItem* node) const {
     return style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, this);
 }
 
-bool TCheckTreeView::IsOnCheckBox(const QPoint& viewportPos) const {
+bool TCheckTreeView::IsOnCheckBox(const QPoint& viewportPos) const
+{
     const QTreeWidgetItem* node = itemAt(viewportPos);
     return node != nullptr && CheckBoxRect(node).contains(viewportPos);
 }
 
-bool TCheckTreeView::ClickCheckBox(QTreeWidgetItem* node) {
+bool TCheckTreeView::ClickCheckBox(QTreeWidgetItem* node)
+{
     if (node == nullptr)
         return false;
     bool canCheck = true;
@@ -115,7 +128,8 @@ bool TCheckTreeView::ClickCheckBox(QTreeWidgetItem* node) {
     return true;
 }
 
-void TCheckTreeView::mousePressEvent(QMouseEvent* event) {
+void TCheckTreeView::mousePressEvent(QMouseEvent* event)
+{
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && IsOnCheckBox(pos)) {
         // The press belongs to the check box: the selection stays where it is.
@@ -127,7 +141,8 @@ void TCheckTreeView::mousePressEvent(QMouseEvent* event) {
     QTreeWidget::mousePressEvent(event);
 }
 
-void TCheckTreeView::mouseReleaseEvent(QMouseEvent* event) {
+void TCheckTreeView::mouseReleaseEvent(QMouseEvent* event)
+{
     const QPoint pos = event->position().toPoint();
     if (m_pressedOnBox != nullptr) {
         QTreeWidgetItem* node = m_pressedOnBox;
@@ -142,7 +157,8 @@ void TCheckTreeView::mouseReleaseEvent(QMouseEvent* event) {
         emit Clicked(pos);
 }
 
-void TCheckTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
+void TCheckTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
     const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::LeftButton && IsOnCheckBox(pos)) {
         // A quick second click on a box is one more click on it.
@@ -153,7 +169,8 @@ void TCheckTreeView::mouseDoubleClickEvent(QMouseEvent* event) {
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
-void TCheckTreeView::keyPressEvent(QKeyEvent* event) {
+void TCheckTreeView::keyPressEvent(QKeyEvent* event)
+{
     if (event->key() == Qt::Key_Space && currentItem() != nullptr) {
         ClickCheckBox(currentItem());
         event->accept();

@@ -15,38 +15,43 @@ namespace {
 constexpr int PaletteColumns = 8;
 constexpr int CellSize = 16;
 
-int Bgr(int r, int g, int b) {
+int Bgr(int r, int g, int b)
+{
     return (b << 16) | (g << 8) | r;
 }
 
 }  // namespace
 
-const std::vector<int>& TColorPickerButton::PaletteColors() {
+const std::vector<int>& TColorPickerButton::PaletteColors()
+{
     // Five rows of eight: greys, full colours, dark shades, light tints, pastel tints.
     static const std::vector<int> colors = {
-        Bgr(0, 0, 0),       Bgr(64, 64, 64),    Bgr(128, 128, 128), Bgr(160, 160, 160),
-        Bgr(192, 192, 192), Bgr(224, 224, 224), Bgr(240, 240, 240), Bgr(255, 255, 255),
-        Bgr(255, 0, 0),     Bgr(255, 128, 0),   Bgr(255, 255, 0),   Bgr(0, 255, 0),
-        Bgr(0, 255, 255),   Bgr(0, 0, 255),     Bgr(128, 0, 255),   Bgr(255, 0, 255),
-        Bgr(128, 0, 0),     Bgr(128, 64, 0),    Bgr(128, 128, 0),   Bgr(0, 128, 0),
-        Bgr(0, 128, 128),   Bgr(0, 0, 128),     Bgr(64, 0, 128),    Bgr(128, 0, 128),
-        Bgr(255, 128, 128), Bgr(255, 192, 128), Bgr(255, 255, 128), Bgr(128, 255, 128),
-        Bgr(128, 255, 255), Bgr(128, 128, 255), Bgr(192, 128, 255), Bgr(255, 128, 255),
-        Bgr(255, 224, 224), Bgr(255, 240, 208), Bgr(255, 255, 224), Bgr(224, 255, 224),
-        Bgr(224, 255, 255), Bgr(208, 224, 255), Bgr(232, 224, 255), Bgr(255, 224, 255),
+        Bgr(0, 0, 0),       Bgr(64, 64, 64),    Bgr(128, 128, 128), Bgr(160, 160, 160), Bgr(192, 192, 192),
+        Bgr(224, 224, 224), Bgr(240, 240, 240), Bgr(255, 255, 255), Bgr(255, 0, 0),     Bgr(255, 128, 0),
+        Bgr(255, 255, 0),   Bgr(0, 255, 0),     Bgr(0, 255, 255),   Bgr(0, 0, 255),     Bgr(128, 0, 255),
+        Bgr(255, 0, 255),   Bgr(128, 0, 0),     Bgr(128, 64, 0),    Bgr(128, 128, 0),   Bgr(0, 128, 0),
+        Bgr(0, 128, 128),   Bgr(0, 0, 128),     Bgr(64, 0, 128),    Bgr(128, 0, 128),   Bgr(255, 128, 128),
+        Bgr(255, 192, 128), Bgr(255, 255, 128), Bgr(128, 255, 128), Bgr(128, 255, 255), Bgr(128, 128, 255),
+        Bgr(192, 128, 255), Bgr(255, 128, 255), Bgr(255, 224, 224), Bgr(255, 240, 208), Bgr(255, 255, 224),
+        Bgr(224, 255, 224), Bgr(224, 255, 255), Bgr(208, 224, 255), Bgr(232, 224, 255), Bgr(255, 224, 255),
     };
     return colors;
 }
 
-QColor TColorPickerButton::ToQColor(int bgr) {
+QColor TColorPickerButton::ToQColor(int bgr)
+{
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-int TColorPickerButton::FromQColor(const QColor& color) {
+int TColorPickerButton::FromQColor(const QColor& color)
+{
     return Bgr(color.red(), color.green(), color.blue());
 }
 
-TColorPickerButton::TColorPickerButton(QWidget* parent) : QToolButton(parent), m_menu(new QMenu(this)) {
+TColorPickerButton::TColorPickerButton(QWidget* parent)
+    : QToolButton(parent)
+    , m_menu(new QMenu(this))
+{
     setAutoRaise(true);
     setPopupMode(QToolButton::InstantPopup);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -62,7 +67,8 @@ TColorPickerButton::TColorPickerButton(QWidget* parent) : QToolButton(parent), m
     UpdateSwatch();
 }
 
-void TColorPickerButton::BuildPalette() {
+void TColorPickerButton::BuildPalette()
+{
     auto* grid = new QWidget(m_menu);
     auto* layout = new QGridLayout(grid);
     layout->setSpacing(m_spacing);
@@ -95,7 +101,8 @@ void TColorPickerButton::BuildPalette() {
     m_menu->addAction(tr("Custom..."), this, [this] { ChooseCustomColor(); });
 }
 
-void TColorPickerButton::UpdateSwatch() {
+void TColorPickerButton::UpdateSwatch()
+{
     // The colour, framed, and a small arrow that says a palette drops down.
     const QSize size = iconSize();
     const int arrowWidth = 9;
@@ -118,12 +125,14 @@ void TColorPickerButton::UpdateSwatch() {
     setIcon(QIcon(swatch));
 }
 
-void TColorPickerButton::SetSelectionColor(int bgr) {
+void TColorPickerButton::SetSelectionColor(int bgr)
+{
     m_selection = bgr & 0xFFFFFF;
     UpdateSwatch();
 }
 
-void TColorPickerButton::ChooseColor(int bgr) {
+void TColorPickerButton::ChooseColor(int bgr)
+{
     const int value = bgr & 0xFFFFFF;
     if (value == m_selection)
         return;
@@ -131,7 +140,8 @@ void TColorPickerButton::ChooseColor(int bgr) {
     emit Changed(m_selection);
 }
 
-void TColorPickerButton::ChooseCustomColor() {
+void TColorPickerButton::ChooseCustomColor()
+{
     if (!ColorDialog)
         return;
     const std::optional<QColor> chosen = ColorDialog(ToQColor(m_selection), this);
@@ -139,7 +149,8 @@ void TColorPickerButton::ChooseCustomColor() {
         ChooseColor(FromQColor(*chosen));
 }
 
-void TColorPickerButton::paintEvent(QPaintEvent*) {
+void TColorPickerButton::paintEvent(QPaintEvent*)
+{
     QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);

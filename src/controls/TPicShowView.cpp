@@ -5,7 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TPicShowView::TPicShowView(TPicShow* show, QWidget* parent) : QWidget(parent), m_show(show) {
+TPicShowView::TPicShowView(TPicShow* show, QWidget* parent)
+    : QWidget(parent)
+    , m_show(show)
+{
     setFixedSize(ViewWidth, ViewHeight);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -13,12 +16,14 @@ TPicShowView::TPicShowView(TPicShow* show, QWidget* parent) : QWidget(parent), m
         connect(m_show, &TPicShow::FrameReady, this, &TPicShowView::ShowFrame);
 }
 
-void TPicShowView::ShowFrame(const QImage& frame) {
+void TPicShowView::ShowFrame(const QImage& frame)
+{
     m_frame = frame;
     update();
 }
 
-void TPicShowView::paintEvent(QPaintEvent*) {
+void TPicShowView::paintEvent(QPaintEvent*)
+{
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::Window));
     if (m_frame.isNull())
@@ -28,12 +33,14 @@ void TPicShowView::paintEvent(QPaintEvent*) {
     painter.drawImage(topLeft, m_frame);
 }
 
-void TPicShowView::mousePressEvent(QMouseEvent* event) {
+void TPicShowView::mousePressEvent(QMouseEvent* event)
+{
     m_pressed = event->button() == Qt::LeftButton;
     event->accept();
 }
 
-void TPicShowView::mouseReleaseEvent(QMouseEvent* event) {
+void TPicShowView::mouseReleaseEvent(QMouseEvent* event)
+{
     const bool click = m_pressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_pressed = false;
     event->accept();

@@ -5,7 +5,10 @@
 #include <QRadioButton>
 
 TRadioGroup::TRadioGroup(const QString& title, const QStringList& items, int columns, QWidget* parent)
-    : QGroupBox(title, parent), m_group(new QButtonGroup(this)), m_grid(new QGridLayout(this)) {
+    : QGroupBox(title, parent)
+    , m_group(new QButtonGroup(this))
+    , m_grid(new QGridLayout(this))
+{
     const int cols = columns < 1 ? 1 : columns;
     const int count = static_cast<int>(items.size());
     const int rows = (count + cols - 1) / cols;
@@ -27,11 +30,13 @@ TRadioGroup::TRadioGroup(const QString& title, const QStringList& items, int col
     });
 }
 
-int TRadioGroup::ItemIndex() const {
+int TRadioGroup::ItemIndex() const
+{
     return m_group->checkedId();
 }
 
-void TRadioGroup::SetItemIndex(int index) {
+void TRadioGroup::SetItemIndex(int index)
+{
     if (index >= 0 && index < ItemCount()) {
         m_buttons[static_cast<size_t>(index)]->setChecked(true);
         return;

@@ -3,7 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-TTavButton::TTavButton(QWidget* parent) : QWidget(parent)
+TTavButton::TTavButton(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
@@ -95,7 +96,9 @@ void TTavButton::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-TTavRadioButton::TTavRadioButton(QWidget* parent) : TTavButton(parent) {}
+TTavRadioButton::TTavRadioButton(QWidget* parent)
+    : TTavButton(parent)
+{}
 
 void TTavRadioButton::SetLedSize(int size)
 {

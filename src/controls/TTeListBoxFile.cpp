@@ -21,7 +21,10 @@ QIcon ShellIcon(const QString& fileName)
 
 class TFileRowDelegate : public QStyledItemDelegate {
 public:
-    explicit TFileRowDelegate(TTeListBoxFile* owner) : QStyledItemDelegate(owner), m_owner(owner) {}
+    explicit TFileRowDelegate(TTeListBoxFile* owner)
+        : QStyledItemDelegate(owner)
+        , m_owner(owner)
+    {}
 
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const override
     {
@@ -61,7 +64,8 @@ public:
         auto line = [&](const QFont& font, const QString& text) {
             painter->setFont(font);
             const QFontMetrics metrics(font);
-            painter->drawText(QRect(x, y, textWidth, metrics.height()), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+            painter->drawText(QRect(x, y, textWidth, metrics.height()),
+                              Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                               metrics.elidedText(text, Qt::ElideMiddle, textWidth));
             y += metrics.boundingRect(QStringLiteral("Hfj")).height();
         };
@@ -78,7 +82,8 @@ private:
 
 }  // namespace
 
-TTeListBoxFile::TTeListBoxFile(QWidget* parent) : QListWidget(parent)
+TTeListBoxFile::TTeListBoxFile(QWidget* parent)
+    : QListWidget(parent)
 {
     setItemDelegate(new TFileRowDelegate(this));
     setUniformItemSizes(true);

@@ -9,8 +9,8 @@
 
 class TTeListBoxFile;
 
-using TGetValueEvent = std::function<void(TTeListBoxFile* Sender, int Index, QString& Caption,
-                                          QString& FileName, QString& FileInfo, QString& FileSize)>;
+using TGetValueEvent = std::function<void(TTeListBoxFile* Sender, int Index, QString& Caption, QString& FileName,
+                                          QString& FileInfo, QString& FileSize)>;
 using TNotifyEvent = std::function<void(TTeListBoxFile* Sender)>;
 
 class TTeListBoxFile : public QListWidget {

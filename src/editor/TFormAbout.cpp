@@ -28,9 +28,12 @@ QFont BoldFont(int pixelSize)
     return font;
 }
 
-QString LinkSheet() { return QStringLiteral("color: #0000ee; background: transparent; text-decoration: underline;"); }
+QString LinkSheet()
+{
+    return QStringLiteral("color: #0000ee; background: transparent; text-decoration: underline;");
+}
 
-} // namespace
+}  // namespace
 
 TFormAbout::TFormAbout(QWidget* parent)
     : QDialog(parent)

@@ -1,9 +1,9 @@
 // Copies between the editor form and a project record, row by row in the binding order.
 
+#include "editor/TFormBinding.h"
 #include "controls/TColorPickerButton.h"
 #include "controls/TRadioGroup.h"
 #include "editor/TFormMain.h"
-#include "editor/TFormBinding.h"
 #include "editor/TPageOption.h"
 #include "editor/TPagePublisher.h"
 #include "editor/TPageSettings.h"

@@ -30,13 +30,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
-#include <QProcess>
-#include <QScreen>
-#include <QStandardPaths>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -94,7 +94,8 @@ static void InitEditorResources()
     Q_INIT_RESOURCE(editor);
 }
 
-TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent)
+TFormMain::TFormMain(QWidget* parent)
+    : QMainWindow(parent)
 {
     InitEditorResources();
     setObjectName(QStringLiteral("FormMain"));
@@ -118,8 +119,8 @@ TFormMain::~TFormMain()
         FreeWorkspace();
 }
 
-QAction* TFormMain::NewAction(const char* name, const QString& category, const QString& caption,
-                              const QString& hint, const QKeySequence& shortcut, int tag)
+QAction* TFormMain::NewAction(const char* name, const QString& category, const QString& caption, const QString& hint,
+                              const QKeySequence& shortcut, int tag)
 {
     auto* action = new QAction(caption, this);
     action->setObjectName(QLatin1String(name));
@@ -141,12 +142,17 @@ QAction* TFormMain::NewAction(const char* name, const QString& category, const Q
 void TFormMain::CreateActions()
 {
     const QString project = QStringLiteral("Project");
-    ActionProjectNew = NewAction("ActionProjectNew", project, QStringLiteral("New"), QStringLiteral("Create a new project"), QKeySequence(QStringLiteral("Ctrl+N")));
-    ActionProjectOpen = NewAction("ActionProjectOpen", project, QStringLiteral("Open..."), QStringLiteral("Open an exists project"), QKeySequence(QStringLiteral("Ctrl+O")));
-    ActionProjectSave = NewAction("ActionProjectSave", project, QStringLiteral("Save"), QStringLiteral("Save changes to project"), QKeySequence(QStringLiteral("Ctrl+S")));
-    ActionProjectSaveAs = NewAction("ActionProjectSaveAs", project, QStringLiteral("Save As..."), QStringLiteral("Save project to"));
+    ActionProjectNew = NewAction("ActionProjectNew", project, QStringLiteral("New"),
+                                 QStringLiteral("Create a new project"), QKeySequence(QStringLiteral("Ctrl+N")));
+    ActionProjectOpen = NewAction("ActionProjectOpen", project, QStringLiteral("Open..."),
+                                  QStringLiteral("Open an exists project"), QKeySequence(QStringLiteral("Ctrl+O")));
+    ActionProjectSave = NewAction("ActionProjectSave", project, QStringLiteral("Save"),
+                                  QStringLiteral("Save changes to project"), QKeySequence(QStringLiteral("Ctrl+S")));
+    ActionProjectSaveAs =
+        NewAction("ActionProjectSaveAs", project, QStringLiteral("Save As..."), QStringLiteral("Save project to"));
     ActionProjectSetDefault = NewAction("ActionProjectSetDefault", project, QStringLiteral("Save as Default Project"));
-    ActionProjectExit = NewAction("ActionProjectExit", project, QStringLiteral("Exit"), QStringLiteral("Exit to program"), QKeySequence(QStringLiteral("Alt+F4")));
+    ActionProjectExit = NewAction("ActionProjectExit", project, QStringLiteral("Exit"),
+                                  QStringLiteral("Exit to program"), QKeySequence(QStringLiteral("Alt+F4")));
     ActionProjectMinimize = NewAction("ActionProjectMinimize", project, QStringLiteral("Minimize"));
 
     const QString recent = QStringLiteral("Recent");
@@ -159,12 +165,17 @@ void TFormMain::CreateActions()
     }
 
     const QString output = QStringLiteral("Output");
-    ActionPreviewScreensaver = NewAction("ActionPreviewScreensaver", output, QStringLiteral("Preview Screen Saver"), QStringLiteral("Preview Screen Saver"), {}, 1);
-    ActionPreviewDialog = NewAction("ActionPreviewDialog", output, QStringLiteral("Preview Settings Dialog Box"), {}, {}, 2);
-    ActionCreateScreensaver = NewAction("ActionCreateScreensaver", output, QStringLiteral("Create Screen Saver"), QStringLiteral("Create Screen Saver"));
-    ActionCreateInstallation = NewAction("ActionCreateInstallation", output, QStringLiteral("Create Self-Installing Program for Screen Saver"));
+    ActionPreviewScreensaver = NewAction("ActionPreviewScreensaver", output, QStringLiteral("Preview Screen Saver"),
+                                         QStringLiteral("Preview Screen Saver"), {}, 1);
+    ActionPreviewDialog =
+        NewAction("ActionPreviewDialog", output, QStringLiteral("Preview Settings Dialog Box"), {}, {}, 2);
+    ActionCreateScreensaver = NewAction("ActionCreateScreensaver", output, QStringLiteral("Create Screen Saver"),
+                                        QStringLiteral("Create Screen Saver"));
+    ActionCreateInstallation = NewAction("ActionCreateInstallation", output,
+                                         QStringLiteral("Create Self-Installing Program for Screen Saver"));
     ActionCreateExe = NewAction("ActionCreateExe", output, QStringLiteral("Create Stand-Alone Playable EXE File"));
-    ActionCreateInstallationExe = NewAction("ActionCreateInstallationExe", output, QStringLiteral("Create Self-Installing Program for EXE"));
+    ActionCreateInstallationExe =
+        NewAction("ActionCreateInstallationExe", output, QStringLiteral("Create Self-Installing Program for EXE"));
     ActionCreateInstallationExe->setVisible(false);
 
     const QString view = QStringLiteral("view");
@@ -175,31 +186,46 @@ void TFormMain::CreateActions()
 
     const QString media = QStringLiteral("Media");
     ActionMediaAdd = NewAction("ActionMediaAdd", media, QStringLiteral("Add..."), QStringLiteral("Add files"), {}, 0);
-    ActionMediaAddAll = NewAction("ActionMediaAddAll", media, QStringLiteral("Add General Medias..."), QStringLiteral("Add general files to media list"), {}, 0);
-    ActionMediaAddImage = NewAction("ActionMediaAddImage", media, QStringLiteral("Add Image..."), QStringLiteral("Add image to media list"), {}, 1);
-    ActionMediaAddFlash = NewAction("ActionMediaAddFlash", media, QStringLiteral("Add Flash..."), QStringLiteral("Add flash to media list"), {}, 2);
-    ActionMediaAddMovie = NewAction("ActionMediaAddMovie", media, QStringLiteral("Add Movie..."), QStringLiteral("Add movie to media list"), {}, 3);
-    ActionMediaAddFlashFromWeb = NewAction("ActionMediaAddFlashFromWeb", media, QStringLiteral("Add Flash From Web URL..."), {}, {}, 5);
-    ActionAddMediaRealFromWeb = NewAction("ActionAddMediaRealFromWeb", media, QStringLiteral("Add Realplayer Channel..."), {}, {}, 6);
-    ActionAddMediaMovieFromWeb = NewAction("ActionAddMediaMovieFromWeb", media, QStringLiteral("Add Windows Media Player Channel..."), {}, {}, 7);
-    ActionAddMediaImageFromWeb = NewAction("ActionAddMediaImageFromWeb", media, QStringLiteral("Add Image From Web URL..."), {}, {}, 8);
-    ActionMediaRemove = NewAction("ActionMediaRemove", media, QStringLiteral("Remove"), QStringLiteral("Remove selected"), {}, 1);
+    ActionMediaAddAll = NewAction("ActionMediaAddAll", media, QStringLiteral("Add General Medias..."),
+                                  QStringLiteral("Add general files to media list"), {}, 0);
+    ActionMediaAddImage = NewAction("ActionMediaAddImage", media, QStringLiteral("Add Image..."),
+                                    QStringLiteral("Add image to media list"), {}, 1);
+    ActionMediaAddFlash = NewAction("ActionMediaAddFlash", media, QStringLiteral("Add Flash..."),
+                                    QStringLiteral("Add flash to media list"), {}, 2);
+    ActionMediaAddMovie = NewAction("ActionMediaAddMovie", media, QStringLiteral("Add Movie..."),
+                                    QStringLiteral("Add movie to media list"), {}, 3);
+    ActionMediaAddFlashFromWeb =
+        NewAction("ActionMediaAddFlashFromWeb", media, QStringLiteral("Add Flash From Web URL..."), {}, {}, 5);
+    ActionAddMediaRealFromWeb =
+        NewAction("ActionAddMediaRealFromWeb", media, QStringLiteral("Add Realplayer Channel..."), {}, {}, 6);
+    ActionAddMediaMovieFromWeb = NewAction("ActionAddMediaMovieFromWeb", media,
+                                           QStringLiteral("Add Windows Media Player Channel..."), {}, {}, 7);
+    ActionAddMediaImageFromWeb =
+        NewAction("ActionAddMediaImageFromWeb", media, QStringLiteral("Add Image From Web URL..."), {}, {}, 8);
+    ActionMediaRemove =
+        NewAction("ActionMediaRemove", media, QStringLiteral("Remove"), QStringLiteral("Remove selected"), {}, 1);
     ActionMediaUp = NewAction("ActionMediaUp", media, QStringLiteral("Up"), QStringLiteral("Move up"), {}, 2);
     ActionMediaDown = NewAction("ActionMediaDown", media, QStringLiteral("Down"), QStringLiteral("Move down"), {}, 3);
     ActionMediaPlay = NewAction("ActionMediaPlay", media, QStringLiteral("Play"), QStringLiteral("Play movie"), {}, 4);
     ActionMediaStop = NewAction("ActionMediaStop", media, QStringLiteral("Stop"), {}, {}, 5);
-    ActionMediaRemoveAll = NewAction("ActionMediaRemoveAll", media, QStringLiteral("Remove all"), QStringLiteral("Remove all"), {}, 6);
-    ActionMediaRemoveDuplicate = NewAction("ActionMediaRemoveDuplicate", media, QStringLiteral("Remove duplicate"), {}, {}, 8);
+    ActionMediaRemoveAll =
+        NewAction("ActionMediaRemoveAll", media, QStringLiteral("Remove all"), QStringLiteral("Remove all"), {}, 6);
+    ActionMediaRemoveDuplicate =
+        NewAction("ActionMediaRemoveDuplicate", media, QStringLiteral("Remove duplicate"), {}, {}, 8);
 
     const QString music = QStringLiteral("Music");
-    ActionMusicAdd = NewAction("ActionMusicAdd", music, QStringLiteral("Add..."), QStringLiteral("Add files to music list"), {}, 4);
-    ActionMusicRemove = NewAction("ActionMusicRemove", music, QStringLiteral("Remove"), QStringLiteral("Remove selected"), {}, 11);
+    ActionMusicAdd =
+        NewAction("ActionMusicAdd", music, QStringLiteral("Add..."), QStringLiteral("Add files to music list"), {}, 4);
+    ActionMusicRemove =
+        NewAction("ActionMusicRemove", music, QStringLiteral("Remove"), QStringLiteral("Remove selected"), {}, 11);
     ActionMusicUp = NewAction("ActionMusicUp", music, QStringLiteral("Up"), QStringLiteral("Move up"), {}, 12);
     ActionMusicDown = NewAction("ActionMusicDown", music, QStringLiteral("Down"), QStringLiteral("Move down"), {}, 13);
     ActionMusicPlay = NewAction("ActionMusicPlay", music, QStringLiteral("Play"), QStringLiteral("Play music"), {}, 14);
     ActionMusicStop = NewAction("ActionMusicStop", music, QStringLiteral("Stop"), {}, {}, 15);
-    ActionMusicRemoveAll = NewAction("ActionMusicRemoveAll", music, QStringLiteral("Remove all"), QStringLiteral("Remove all"), {}, 16);
-    ActionMusicRemoveDuplicate = NewAction("ActionMusicRemoveDuplicate", music, QStringLiteral("Remove duplicate"), {}, {}, 18);
+    ActionMusicRemoveAll =
+        NewAction("ActionMusicRemoveAll", music, QStringLiteral("Remove all"), QStringLiteral("Remove all"), {}, 16);
+    ActionMusicRemoveDuplicate =
+        NewAction("ActionMusicRemoveDuplicate", music, QStringLiteral("Remove duplicate"), {}, {}, 18);
 
     const QString help = QStringLiteral("Help");
     ActionHelpHelp = NewAction("ActionHelpHelp", help, QStringLiteral("Contents"), {}, QKeySequence(Qt::Key_F1));
@@ -207,18 +233,42 @@ void TFormMain::CreateActions()
     ActionHelpAbout = NewAction("ActionHelpAbout", help, QStringLiteral("About..."));
 
     // Commands that later parts of the editor provide: shown, but not usable yet.
-    for (QAction* pending : {ActionPreviewScreensaver, ActionPreviewDialog, ActionCreateScreensaver,
-                             ActionCreateInstallation, ActionCreateExe, ActionCreateInstallationExe, ActionFullScreen,
-                             ActionMediaAdd, ActionMediaAddAll, ActionMediaAddImage, ActionMediaAddFlash,
-                             ActionMediaAddMovie, ActionMediaAddFlashFromWeb, ActionAddMediaRealFromWeb,
-                             ActionAddMediaMovieFromWeb, ActionAddMediaImageFromWeb, ActionMediaRemove, ActionMediaUp,
-                             ActionMediaDown, ActionMediaPlay, ActionMediaStop, ActionMediaRemoveAll,
-                             ActionMediaRemoveDuplicate, ActionMusicAdd, ActionMusicRemove, ActionMusicUp, ActionMusicDown,
-                             ActionMusicPlay, ActionMusicStop, ActionMusicRemoveAll, ActionMusicRemoveDuplicate})
+    for (QAction* pending : {ActionPreviewScreensaver,
+                             ActionPreviewDialog,
+                             ActionCreateScreensaver,
+                             ActionCreateInstallation,
+                             ActionCreateExe,
+                             ActionCreateInstallationExe,
+                             ActionFullScreen,
+                             ActionMediaAdd,
+                             ActionMediaAddAll,
+                             ActionMediaAddImage,
+                             ActionMediaAddFlash,
+                             ActionMediaAddMovie,
+                             ActionMediaAddFlashFromWeb,
+                             ActionAddMediaRealFromWeb,
+                             ActionAddMediaMovieFromWeb,
+                             ActionAddMediaImageFromWeb,
+                             ActionMediaRemove,
+                             ActionMediaUp,
+                             ActionMediaDown,
+                             ActionMediaPlay,
+                             ActionMediaStop,
+                             ActionMediaRemoveAll,
+                             ActionMediaRemoveDuplicate,
+                             ActionMusicAdd,
+                             ActionMusicRemove,
+                             ActionMusicUp,
+                             ActionMusicDown,
+                             ActionMusicPlay,
+                             ActionMusicStop,
+                             ActionMusicRemoveAll,
+                             ActionMusicRemoveDuplicate})
         pending->setEnabled(false);
 
     auto bind = [this](QAction* action, void (TFormMain::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { Dispatch([this, handler] { (this->*handler)(); }); });
     };
     bind(ActionProjectNew, &TFormMain::ActionProjectNewExecute);
     bind(ActionProjectOpen, &TFormMain::ActionProjectOpenExecute);
@@ -234,7 +284,8 @@ void TFormMain::CreateActions()
     bind(ActionHelpHome, &TFormMain::ActionHelpHomeExecute);
     bind(ActionHelpAbout, &TFormMain::ActionHelpAboutExecute);
     for (QAction* action : {Action1, Action2, Action3, Action4, Action5, Action6, Action7, Action8})
-        connect(action, &QAction::triggered, this, [this, action] { Dispatch([this, action] { Action1Execute(action); }); });
+        connect(action, &QAction::triggered, this,
+                [this, action] { Dispatch([this, action] { Action1Execute(action); }); });
 }
 
 void TFormMain::CreateMenus()
@@ -303,7 +354,8 @@ void TFormMain::CreatePages()
     QFont buttonFont = font();
     buttonFont.setBold(true);
     buttonFont.setPixelSize(16);
-    TTavRadioButton** buttons[] = {&TavRadioButton1, &TavRadioButton2, &TavRadioButton3, &TavRadioButton4, &TavRadioButton5};
+    TTavRadioButton** buttons[] = {&TavRadioButton1, &TavRadioButton2, &TavRadioButton3, &TavRadioButton4,
+                                   &TavRadioButton5};
     const char* captions[] = {"Publisher", "Media", "Music", "Option", "Settings"};
     const int tags[] = {0, 1, 2, 3, 5};
     int y = 16;
@@ -320,7 +372,8 @@ void TFormMain::CreatePages()
         const int height = i == 2 ? 35 : 33;
         button->setGeometry(8, y, 120, height);
         y += height + 8;
-        connect(button, &TTavButton::Click, this, [this, button] { Dispatch([this, button] { TavRadioButton1Click(button); }); });
+        connect(button, &TTavButton::Click, this,
+                [this, button] { Dispatch([this, button] { TavRadioButton1Click(button); }); });
         *buttons[i] = button;
     }
     TavRadioButton1->SetFocuse(true);
@@ -358,10 +411,10 @@ void TFormMain::CreatePages()
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         // Room for the caption beside the menu arrow.
         button->setMinimumWidth(button->fontMetrics().horizontalAdvance(action->text()) + 34);
-        button->setStyleSheet(QStringLiteral(
-            "QToolButton::menu-button { border: none; background: transparent; width: 14px; }"
-            "QToolButton::menu-arrow { image: url(:/editor/arrow-down.png); }"
-            "QToolButton::menu-arrow:disabled { image: url(:/editor/arrow-down-disabled.png); }"));
+        button->setStyleSheet(
+            QStringLiteral("QToolButton::menu-button { border: none; background: transparent; width: 14px; }"
+                           "QToolButton::menu-arrow { image: url(:/editor/arrow-down.png); }"
+                           "QToolButton::menu-arrow:disabled { image: url(:/editor/arrow-down-disabled.png); }"));
         bar->addWidget(button);
     };
     auto* addMenu = new QMenu(this);
@@ -372,7 +425,8 @@ void TFormMain::CreatePages()
     addMenu->addSeparator();
     addMenu->addActions({ActionMediaAddImage, ActionMediaAddFlash, ActionMediaAddMovie});
     addMenu->addSeparator();
-    addMenu->addActions({ActionAddMediaImageFromWeb, ActionMediaAddFlashFromWeb, ActionAddMediaRealFromWeb, ActionAddMediaMovieFromWeb});
+    addMenu->addActions({ActionAddMediaImageFromWeb, ActionMediaAddFlashFromWeb, ActionAddMediaRealFromWeb,
+                         ActionAddMediaMovieFromWeb});
     auto* removeMenu = new QMenu(this);
     removeMenu->addActions({ActionMediaRemove, ActionMediaRemoveAll});
     removeMenu->addSeparator();
@@ -396,7 +450,9 @@ void TFormMain::CreatePages()
     PageMusic->ToolBar->addAction(ActionMusicDown);
 
     auto getValue = [this](TTeListBoxFile* sender, int index, QString& caption, QString& fileName, QString& fileInfo,
-                           QString& fileSize) { ListBoxMediaGetValue(sender, index, caption, fileName, fileInfo, fileSize); };
+                           QString& fileSize) {
+        ListBoxMediaGetValue(sender, index, caption, fileName, fileInfo, fileSize);
+    };
     ListBoxMedia->OnGetValue = getValue;
     ListBoxMusic->OnGetValue = getValue;
 
@@ -409,13 +465,16 @@ void TFormMain::ConnectChangeHandlers()
     for (QLineEdit* edit : {PagePublisher->EditTitle, PagePublisher->EditAuthorName, PagePublisher->EditCopyright,
                             PagePublisher->EditWebSite, PagePublisher->EditEMail})
         connect(edit, &QLineEdit::textChanged, this, changed);
-    connect(PagePublisher->SpeedButton5, &QPushButton::clicked, this, [this] { Dispatch([this] { SpeedButton5Click(); }); });
+    connect(PagePublisher->SpeedButton5, &QPushButton::clicked, this,
+            [this] { Dispatch([this] { SpeedButton5Click(); }); });
     connect(PageOption, &TPageOption::Changed, this, changed);
     connect(PageSettings, &TPageSettings::Changed, this, changed);
-    connect(PageOption, &TPageOption::Message, this,
-            [this](const QString& text) { ShowMessageBox(text, QStringLiteral("Tavolin"), MB_OK | MB_ICONINFORMATION); });
-    connect(PageSettings, &TPageSettings::Message, this,
-            [this](const QString& text) { ShowMessageBox(text, QStringLiteral("Tavolin"), MB_OK | MB_ICONINFORMATION); });
+    connect(PageOption, &TPageOption::Message, this, [this](const QString& text) {
+        ShowMessageBox(text, QStringLiteral("Tavolin"), MB_OK | MB_ICONINFORMATION);
+    });
+    connect(PageSettings, &TPageSettings::Message, this, [this](const QString& text) {
+        ShowMessageBox(text, QStringLiteral("Tavolin"), MB_OK | MB_ICONINFORMATION);
+    });
 }
 
 // ---- life cycle ----------------------------------------------------------------------------
@@ -436,7 +495,7 @@ void TFormMain::FormCreate(const QString& programFolder, const QStringList& argu
             FillListBoxes();
         } else {
             ShowMessageBox(QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(arguments.first()),
-                                                      ReadErrorText(candidate->LastReadError())),
+                                                       ReadErrorText(candidate->LastReadError())),
                            QStringLiteral("Tavolin"), MB_OK | MB_ICONINFORMATION);
         }
     }
@@ -444,8 +503,8 @@ void TFormMain::FormCreate(const QString& programFolder, const QStringList& argu
         try {
             CurrentProject->LoadFromFile(ProgramFile(QStringLiteral("default.dfp")));
         } catch (const TProjectFileError&) {
-            ShowMessageBox(QStringLiteral("Processing halted, Please install the Tavolin again."), QStringLiteral("Tavolin"),
-                           MB_OK | MB_ICONINFORMATION);
+            ShowMessageBox(QStringLiteral("Processing halted, Please install the Tavolin again."),
+                           QStringLiteral("Tavolin"), MB_OK | MB_ICONINFORMATION);
             m_terminateRequested = true;
         }
     }
@@ -480,9 +539,11 @@ void TFormMain::InitializeView()
     setWindowTitle(QStringLiteral("Tavolin 2.01"));
     PageOption->SelectBackgroundChoice(PageOption->Background->Mode());
     const QString banner = CurrentProject ? CurrentProject->BannerFileName : QString();
-    PageSettings->EditBannerFileName->setText(banner.isEmpty() ? ProgramFile(QStringLiteral("Images/banner.jpg")) : banner);
+    PageSettings->EditBannerFileName->setText(banner.isEmpty() ? ProgramFile(QStringLiteral("Images/banner.jpg"))
+                                                               : banner);
     const QString preview = CurrentProject ? CurrentProject->StaticName : QString();
-    PageSettings->EditStaticName->setText(preview.isEmpty() ? ProgramFile(QStringLiteral("Images/preview.jpg")) : preview);
+    PageSettings->EditStaticName->setText(preview.isEmpty() ? ProgramFile(QStringLiteral("Images/preview.jpg"))
+                                                            : preview);
 }
 
 void TFormMain::QuerySaveChanges()
@@ -555,7 +616,8 @@ void TFormMain::UpdateSummary(bool Modified)
     Label52->setText(FormatMegabytes(musicBytes, locale));
     if (!Modified) {
         const QString name = CurrentProject ? CurrentProject->ProjectFileName : QString();
-        setWindowTitle(QStringLiteral("Tavolin 2.01 - ") + (name.isEmpty() ? QStringLiteral("Untitled") : QDir::toNativeSeparators(name)));
+        setWindowTitle(QStringLiteral("Tavolin 2.01 - ") +
+                       (name.isEmpty() ? QStringLiteral("Untitled") : QDir::toNativeSeparators(name)));
     }
     ActionProjectSave->setEnabled(Modified);
 }
@@ -578,18 +640,29 @@ int TFormMain::ShowMessageBox(const QString& Text, const QString& Caption, quint
 
     const bool confirmation = (Flags & 0xF0) == MB_ICONQUESTION;
     QMessageBox box(confirmation ? QMessageBox::Question : QMessageBox::Information,
-                    confirmation ? QStringLiteral("Confirm") : QStringLiteral("Information"), Text, QMessageBox::NoButton,
+                    confirmation ? QStringLiteral("Confirm") : QStringLiteral("Information"), Text,
+                    QMessageBox::NoButton,
                     isVisible() ? this : nullptr);  // centred on the screen while the window is not shown
     switch (Flags & 0x0F) {
-    case MB_YESNOCANCEL: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
-    case MB_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
-    default: box.setStandardButtons(QMessageBox::Ok); break;
+    case MB_YESNOCANCEL:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    case MB_YESNO:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    default:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
     }
     switch (box.exec()) {
-    case QMessageBox::Yes: return IDYES;
-    case QMessageBox::No: return IDNO;
-    case QMessageBox::Cancel: return IDCANCEL;
-    default: return (Flags & 0x0F) == MB_YESNOCANCEL ? IDCANCEL : IDOK;
+    case QMessageBox::Yes:
+        return IDYES;
+    case QMessageBox::No:
+        return IDNO;
+    case QMessageBox::Cancel:
+        return IDCANCEL;
+    default:
+        return (Flags & 0x0F) == MB_YESNOCANCEL ? IDCANCEL : IDOK;
     }
 }
 
@@ -641,8 +714,8 @@ void TFormMain::ActionViewPropertyExecute()
         if (QProcess::startDetached(path, arguments))
             return;
     }
-    ShowMessageBox(QStringLiteral("No screen saver settings program was found on this desktop."), QStringLiteral("Tavolin"),
-                   MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(QStringLiteral("No screen saver settings program was found on this desktop."),
+                   QStringLiteral("Tavolin"), MB_OK | MB_ICONINFORMATION);
 }
 
 void TFormMain::ActionViewMyScreensaverExecute()

@@ -39,8 +39,13 @@ extern const char* const PageNames[6];
 
 // Windows message-box flags understood by ShowMessageBox, and the button ids it returns.
 enum TMessageFlags : quint32 {
-    MB_OK = 0x00, MB_YESNOCANCEL = 0x03, MB_YESNO = 0x04,
-    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+    MB_OK = 0x00,
+    MB_YESNOCANCEL = 0x03,
+    MB_YESNO = 0x04,
+    MB_ICONERROR = 0x10,
+    MB_ICONQUESTION = 0x20,
+    MB_ICONWARNING = 0x30,
+    MB_ICONINFORMATION = 0x40,
 };
 enum TMessageResult : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
@@ -99,8 +104,8 @@ public:
     // Opens a web address typed by the user: http and https only, "http://" put in front
     // of a text without a scheme; anything else is refused with a message.
     bool OpenUserWebAddress(const QString& text);
-    void ListBoxMediaGetValue(TTeListBoxFile* Sender, int Index, QString& Caption, QString& FileName,
-                              QString& FileInfo, QString& FileSize);
+    void ListBoxMediaGetValue(TTeListBoxFile* Sender, int Index, QString& Caption, QString& FileName, QString& FileInfo,
+                              QString& FileSize);
 
     // --- themes, tips, help (TFormMainHelp.cpp) -------------------------------------------
     void BuildThemeMenu();
@@ -210,8 +215,8 @@ private:
     void CreateMenus();
     void CreatePages();
     void ConnectChangeHandlers();
-    QAction* NewAction(const char* name, const QString& category, const QString& caption,
-                       const QString& hint = {}, const QKeySequence& shortcut = {}, int tag = 0);
+    QAction* NewAction(const char* name, const QString& category, const QString& caption, const QString& hint = {},
+                       const QKeySequence& shortcut = {}, int tag = 0);
     void FormClose();
     void ClearListBoxes();
     void FillListBoxes();

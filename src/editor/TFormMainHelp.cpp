@@ -24,9 +24,12 @@ TThemeEngine& MainThemeEngine()
     return engine;
 }
 
-QString TipsFileName() { return JoinPath(ProgramFolder, QString::fromLatin1(TProductInfo::TipsFile)); }
+QString TipsFileName()
+{
+    return JoinPath(ProgramFolder, QString::fromLatin1(TProductInfo::TipsFile));
+}
 
-} // namespace
+}  // namespace
 
 void TFormMain::BuildThemeMenu()
 {
@@ -87,8 +90,9 @@ void TFormMain::ActionHelpHelpExecute()
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        ShowMessageBox(QStringLiteral("No program was found to open the help file %1.").arg(QDir::toNativeSeparators(path)),
-                       QStringLiteral("Tavolin"), MB_OK | MB_ICONWARNING);
+        ShowMessageBox(
+            QStringLiteral("No program was found to open the help file %1.").arg(QDir::toNativeSeparators(path)),
+            QStringLiteral("Tavolin"), MB_OK | MB_ICONWARNING);
 }
 
 void TFormMain::ActionHelpHomeExecute()

@@ -26,10 +26,17 @@ void MediaRowTexts(const TItemRecord& record, const QLocale& locale, QString& Fi
 {
     if (record.Offset == OffsetWebAddress) {
         switch (record.Kind) {
-        case KindFlash: FileInfo = QStringLiteral("Sockwave Flash"); break;
-        case KindMovie: FileInfo = QStringLiteral("Windows Media Player Channel"); break;
-        case KindReal: FileInfo = QStringLiteral("Realplayer Channel"); break;
-        default: break;
+        case KindFlash:
+            FileInfo = QStringLiteral("Sockwave Flash");
+            break;
+        case KindMovie:
+            FileInfo = QStringLiteral("Windows Media Player Channel");
+            break;
+        case KindReal:
+            FileInfo = QStringLiteral("Realplayer Channel");
+            break;
+        default:
+            break;
         }
         FileSize = QStringLiteral("Size: 0 KB");
         return;
@@ -42,12 +49,15 @@ void MediaRowTexts(const TItemRecord& record, const QLocale& locale, QString& Fi
         FileInfo = QStringLiteral("Width: %1 Height: %2").arg(record.Width).arg(record.Height);
         break;
     case KindFlash:
-        FileInfo = QStringLiteral("Frame: %1 Width: %2 Height: %3").arg(record.Length).arg(record.Width).arg(record.Height);
+        FileInfo =
+            QStringLiteral("Frame: %1 Width: %2 Height: %3").arg(record.Length).arg(record.Width).arg(record.Height);
         break;
     case KindMovie:
     case KindReal:
         FileInfo = QStringLiteral("Length: %1:%2 Width: %3 Height: %4")
-                       .arg(TwoDigits(minutes), TwoDigits(seconds)).arg(record.Width).arg(record.Height);
+                       .arg(TwoDigits(minutes), TwoDigits(seconds))
+                       .arg(record.Width)
+                       .arg(record.Height);
         break;
     case KindAudio:
         FileInfo = QStringLiteral("Length: %1:%2").arg(TwoDigits(minutes), TwoDigits(seconds));

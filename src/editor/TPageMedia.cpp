@@ -10,7 +10,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-TPageMedia::TPageMedia(Kind kind, QWidget* parent) : QWidget(parent)
+TPageMedia::TPageMedia(Kind kind, QWidget* parent)
+    : QWidget(parent)
 {
     const bool media = kind == Kind::Media;
     auto* outer = new QVBoxLayout(this);
@@ -53,7 +54,8 @@ TPageMedia::TPageMedia(Kind kind, QWidget* parent) : QWidget(parent)
     SizeLabel = new QLabel(QStringLiteral("0.00 MB"), this);
     CountLabel->setObjectName(media ? QStringLiteral("Label34") : QStringLiteral("Label51"));
     SizeLabel->setObjectName(media ? QStringLiteral("Label36") : QStringLiteral("Label52"));
-    summary->addWidget(new QLabel(media ? QStringLiteral("Number of Media:") : QStringLiteral("Number of Music:"), this), 0, 0);
+    summary->addWidget(
+        new QLabel(media ? QStringLiteral("Number of Media:") : QStringLiteral("Number of Music:"), this), 0, 0);
     summary->addWidget(CountLabel, 0, 1);
     summary->addWidget(new QLabel(QStringLiteral("Total of size:"), this), 1, 0);
     summary->addWidget(SizeLabel, 1, 1);

@@ -20,7 +20,7 @@ public:
     QToolBar* ToolBar;
     QLineEdit* EditCaption = nullptr;  // media page only
     TTeListBoxFile* ListBox;
-    QFrame* Panel;     // PanelMedia / PanelMusic: where the preview player sits
+    QFrame* Panel;       // PanelMedia / PanelMusic: where the preview player sits
     QLabel* CountLabel;  // Label34 / Label51
     QLabel* SizeLabel;   // Label36 / Label52
 };

@@ -17,18 +17,18 @@
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QTabWidget>
-#include <QVBoxLayout>
-#include <QHelpEvent>
-#include <QMouseEvent>
 #include <QStyleOptionTab>
 #include <QStylePainter>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QToolTip>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -39,21 +39,24 @@ namespace {
 constexpr int CaptionFontMinSize = 1;
 constexpr int CaptionFontMaxSize = 255;
 
-const QStringList& DisplaySizes() {
+const QStringList& DisplaySizes()
+{
     static const QStringList items = {
-        QStringLiteral("Original"),   QStringLiteral("Double Original"), QStringLiteral("Half Original"),
-        QStringLiteral("1/4 Screen"), QStringLiteral("1/2 Screen"),      QStringLiteral("3/4 Screen"),
+        QStringLiteral("Original"),    QStringLiteral("Double Original"), QStringLiteral("Half Original"),
+        QStringLiteral("1/4 Screen"),  QStringLiteral("1/2 Screen"),      QStringLiteral("3/4 Screen"),
         QStringLiteral("Full Screen"),
     };
     return items;
 }
 
-const QStringList& RepeatRandom() {
+const QStringList& RepeatRandom()
+{
     static const QStringList items = {QStringLiteral("Repeat"), QStringLiteral("Random")};
     return items;
 }
 
-QSlider* TrackBar(int minimum, int maximum, int position, QWidget* parent) {
+QSlider* TrackBar(int minimum, int maximum, int position, QWidget* parent)
+{
     auto* slider = new QSlider(Qt::Horizontal, parent);
     slider->setRange(minimum, maximum);
     slider->setValue(position);
@@ -61,7 +64,8 @@ QSlider* TrackBar(int minimum, int maximum, int position, QWidget* parent) {
     return slider;
 }
 
-QComboBox* DropDownList(const QStringList& items, QWidget* parent) {
+QComboBox* DropDownList(const QStringList& items, QWidget* parent)
+{
     auto* combo = new QComboBox(parent);
     combo->addItems(items);
     combo->setCurrentIndex(0);
@@ -69,7 +73,8 @@ QComboBox* DropDownList(const QStringList& items, QWidget* parent) {
 }
 
 // A label and its control on one line, the rest of the line left empty.
-QHBoxLayout* Labelled(const QString& caption, QWidget* control, QWidget* parent) {
+QHBoxLayout* Labelled(const QString& caption, QWidget* control, QWidget* parent)
+{
     auto* row = new QHBoxLayout;
     auto* label = new QLabel(caption, parent);
     label->setBuddy(control);
@@ -79,7 +84,8 @@ QHBoxLayout* Labelled(const QString& caption, QWidget* control, QWidget* parent)
     return row;
 }
 
-QFont QFontFromCaptionFont(const TCaptionFont& caption) {
+QFont QFontFromCaptionFont(const TCaptionFont& caption)
+{
     QFont font(caption.Name);
     font.setPointSize(std::clamp(static_cast<int>(caption.Size), CaptionFontMinSize, CaptionFontMaxSize));
     font.setBold((caption.Style & 1) != 0);
@@ -96,21 +102,26 @@ QFont QFontFromCaptionFont(const TCaptionFont& caption) {
 // wider than a page, and a single row would hide some of them behind scroll arrows.
 class TTabRows : public QWidget {
 public:
-    explicit TTabRows(QTabWidget* tabs) : QWidget(tabs->parentWidget()), m_tabs(tabs) {
+    explicit TTabRows(QTabWidget* tabs)
+        : QWidget(tabs->parentWidget())
+        , m_tabs(tabs)
+    {
         m_tabs->tabBar()->hide();
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         connect(m_tabs, &QTabWidget::currentChanged, this, [this] { Relayout(); });
     }
 
     // Call after tabs were shown or hidden.
-    void Relayout() {
+    void Relayout()
+    {
         m_rects = Layout(width());
         updateGeometry();
         update();
     }
 
     bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override {
+    int heightForWidth(int width) const override
+    {
         const std::vector<std::pair<int, QRect>> rects = Layout(width);
         int bottom = 0;
         for (const auto& entry : rects)
@@ -121,7 +132,8 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     // The tab (index of OptionPageControl) under a point, -1 for none.
-    int TabAt(const QPoint& pos) const {
+    int TabAt(const QPoint& pos) const
+    {
         for (const auto& entry : m_rects)
             if (entry.second.contains(pos))
                 return entry.first;
@@ -131,7 +143,8 @@ public:
 protected:
     void resizeEvent(QResizeEvent*) override { m_rects = Layout(width()); }
 
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QStylePainter painter(this);
         const int current = m_tabs->currentIndex();
         for (const auto& [index, rect] : m_rects) {
@@ -143,13 +156,15 @@ protected:
         }
     }
 
-    void mousePressEvent(QMouseEvent* event) override {
+    void mousePressEvent(QMouseEvent* event) override
+    {
         const int index = TabAt(event->position().toPoint());
         if (event->button() == Qt::LeftButton && index >= 0)
             m_tabs->setCurrentIndex(index);
     }
 
-    bool event(QEvent* event) override {
+    bool event(QEvent* event) override
+    {
         if (event->type() == QEvent::ToolTip) {
             const int index = TabAt(static_cast<QHelpEvent*>(event)->pos());
             if (index >= 0)
@@ -160,7 +175,8 @@ protected:
     }
 
 private:
-    QStyleOptionTab TabOption(int index) const {
+    QStyleOptionTab TabOption(int index) const
+    {
         QStyleOptionTab option;
         option.initFrom(this);
         option.shape = QTabBar::RoundedNorth;
@@ -169,7 +185,8 @@ private:
         return option;
     }
 
-    QSize TabSize(int index) const {
+    QSize TabSize(int index) const
+    {
         const QStyleOptionTab option = TabOption(index);
         const QFontMetrics metrics = fontMetrics();
         const int hspace = style()->pixelMetric(QStyle::PM_TabBarTabHSpace, &option, this);
@@ -179,7 +196,8 @@ private:
     }
 
     // Rows filled in order; each row stretched to width.
-    std::vector<std::pair<int, QRect>> Layout(int width) const {
+    std::vector<std::pair<int, QRect>> Layout(int width) const
+    {
         std::vector<std::vector<std::pair<int, QSize>>> rows(1);
         int used = 0;
         for (int i = 0; i < m_tabs->count(); ++i) {
@@ -235,7 +253,9 @@ private:
     std::vector<std::pair<int, QRect>> m_rects;
 };
 
-TPageOption::TPageOption(QWidget* parent) : QWidget(parent) {
+TPageOption::TPageOption(QWidget* parent)
+    : QWidget(parent)
+{
     Q_INIT_RESOURCE(effects);
 
     FontDialog = [](const QFont& initial, QWidget* owner) -> std::optional<QFont> {
@@ -269,9 +289,9 @@ TPageOption::TPageOption(QWidget* parent) : QWidget(parent) {
     SetCaptionFont(TCaptionFont{});
 
     // Controls whose only handler is the shared change handler of the window.
-    for (QCheckBox* box : {chDisableMouse, chDisableKeyPress, chImageEnlargeFit, chImageTile, chImageRandomPosition,
-                           chMovieRandomPosition, chMovieMute, chFlashRandomPosition, chFlashAllowMouse, chAutoFlip,
-                           chMusicMute})
+    for (QCheckBox* box :
+         {chDisableMouse, chDisableKeyPress, chImageEnlargeFit, chImageTile, chImageRandomPosition,
+          chMovieRandomPosition, chMovieMute, chFlashRandomPosition, chFlashAllowMouse, chAutoFlip, chMusicMute})
         connect(box, &QCheckBox::toggled, this, &TPageOption::Changed);
     for (TRadioGroup* group : {cbMediaPlayOrder, cbMusicPlayOrder, cbEffectPlayOrder})
         connect(group, &TRadioGroup::Changed, this, &TPageOption::Changed);
@@ -309,7 +329,8 @@ TPageOption::TPageOption(QWidget* parent) : QWidget(parent) {
     BuildEffectTree();
 }
 
-TPageOption::~TPageOption() {
+TPageOption::~TPageOption()
+{
     // The tab rows follow OptionPageControl's signals; they go before the tab control does.
     delete m_tabRows;
     m_tabRows = nullptr;
@@ -318,7 +339,8 @@ TPageOption::~TPageOption() {
         m_picShow->Stop();
 }
 
-QWidget* TPageOption::BuildGeneralTab() {
+QWidget* TPageOption::BuildGeneralTab()
+{
     auto* tab = new QWidget;
     chDisableMouse = new QCheckBox(QStringLiteral("Disable mouse move/click to restore screen"), tab);
     chDisableKeyPress = new QCheckBox(QStringLiteral("Disable key press to restore screen"), tab);
@@ -346,7 +368,8 @@ QWidget* TPageOption::BuildGeneralTab() {
     return tab;
 }
 
-QWidget* TPageOption::BuildImageTab() {
+QWidget* TPageOption::BuildImageTab()
+{
     auto* tab = new QWidget;
     Label8 = new QLabel(QStringLiteral("Display interval time (5 sec.):"), tab);
     spinImageInterval = TrackBar(1, 60, 5, tab);
@@ -366,7 +389,8 @@ QWidget* TPageOption::BuildImageTab() {
     return tab;
 }
 
-QWidget* TPageOption::BuildVideoTab() {
+QWidget* TPageOption::BuildVideoTab()
+{
     auto* tab = new QWidget;
     cbMovieDisplaySize = DropDownList(DisplaySizes(), tab);
     chMovieRandomPosition = new QCheckBox(QStringLiteral("Display random position on screen"), tab);
@@ -381,7 +405,8 @@ QWidget* TPageOption::BuildVideoTab() {
     return tab;
 }
 
-QWidget* TPageOption::BuildFlashTab() {
+QWidget* TPageOption::BuildFlashTab()
+{
     auto* tab = new QWidget;
     cbFlashDisplaySize = DropDownList(DisplaySizes(), tab);
     chFlashRandomPosition = new QCheckBox(QStringLiteral("Display random position on screen"), tab);
@@ -398,7 +423,8 @@ QWidget* TPageOption::BuildFlashTab() {
     return tab;
 }
 
-QWidget* TPageOption::BuildMusicTab() {
+QWidget* TPageOption::BuildMusicTab()
+{
     auto* tab = new QWidget;
     chMusicRandomOne = new QCheckBox(QStringLiteral("Select one music randomly"), tab);
     cbMusicPlayOrder = new TRadioGroup(QStringLiteral("Play order:"), RepeatRandom(), 2, tab);
@@ -421,7 +447,8 @@ QWidget* TPageOption::BuildMusicTab() {
     return tab;
 }
 
-QWidget* TPageOption::BuildBackgroundTab() {
+QWidget* TPageOption::BuildBackgroundTab()
+{
     auto* tab = new QWidget;
     rbtnSolidColor = new QRadioButton(QStringLiteral("Solid color"), tab);
     rbtnSolidColor->setProperty("Tag", 0);
@@ -506,7 +533,8 @@ QWidget* TPageOption::BuildBackgroundTab() {
     return tab;
 }
 
-QWidget* TPageOption::BuildEffectsTab() {
+QWidget* TPageOption::BuildEffectsTab()
+{
     auto* tab = new QWidget;
     EffectTree = new TCheckTreeView(tab);
     PicShowPreview = new TPicShowView(PicShow, tab);
@@ -541,7 +569,8 @@ QWidget* TPageOption::BuildEffectsTab() {
     return tab;
 }
 
-void TPageOption::BuildEffectTree() {
+void TPageOption::BuildEffectTree()
+{
     m_effectTreeChangeAttached = false;
     QTreeWidgetItem* group = nullptr;
     for (int row = 0; row < static_cast<int>(EffectNodes.size()); ++row) {
@@ -560,22 +589,26 @@ void TPageOption::BuildEffectTree() {
     PicShow->Execute();
 }
 
-QImage TPageOption::SamplePicture(QChar name) {
+QImage TPageOption::SamplePicture(QChar name)
+{
     return QImage(QStringLiteral(":/effects/%1.png").arg(name));
 }
 
 // ---- Caption font ----
 
-TCaptionFont TPageOption::CaptionFont() const {
+TCaptionFont TPageOption::CaptionFont() const
+{
     return m_captionFont;
 }
 
-void TPageOption::SetCaptionFont(const TCaptionFont& font) {
+void TPageOption::SetCaptionFont(const TCaptionFont& font)
+{
     m_captionFont = font;
     m_fontDlgFont = QFontFromCaptionFont(font);
 }
 
-void TPageOption::sbtnCaptionFontClick() {
+void TPageOption::sbtnCaptionFontClick()
+{
     if (!FontDialog)
         return;
     const std::optional<QFont> chosen = FontDialog(m_fontDlgFont, this);
@@ -589,30 +622,34 @@ void TPageOption::sbtnCaptionFontClick() {
     m_captionFont.Name = font.family();
     m_captionFont.Size = font.pointSize();
     m_captionFont.Style = static_cast<quint8>((font.bold() ? 1 : 0) | (font.italic() ? 2 : 0) |
-                                             (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0));
+                                              (font.underline() ? 4 : 0) | (font.strikeOut() ? 8 : 0));
     emit Changed();
 }
 
 // ---- Intervals and music ----
 
-void TPageOption::spinImageIntervalChange() {
+void TPageOption::spinImageIntervalChange()
+{
     Label8->setText(QStringLiteral("Display interval time (%1 sec.):").arg(spinImageInterval->value()));
     emit Changed();
 }
 
-void TPageOption::spinMusicIntervalChange() {
+void TPageOption::spinMusicIntervalChange()
+{
     Label12->setText(QStringLiteral("Play interval time (%1 sec.):").arg(spinMusicInterval->value()));
     emit Changed();
 }
 
-void TPageOption::chMusicRandomOneClick() {
+void TPageOption::chMusicRandomOneClick()
+{
     emit Changed();
     cbMusicPlayOrder->setEnabled(!chMusicRandomOne->isChecked());
 }
 
 // ---- Screen background ----
 
-void TPageOption::rbtnSolidColorClick(int kind) {
+void TPageOption::rbtnSolidColorClick(int kind)
+{
     chBackgroundRandomColor->setEnabled(kind == 0);
     pkBackgroundSolidColor->setEnabled(kind == 0);
     pkBackgroundBeginColor->setEnabled(kind == 1);
@@ -624,34 +661,46 @@ void TPageOption::rbtnSolidColorClick(int kind) {
     emit Changed();
 }
 
-void TPageOption::SelectBackgroundChoice(int mode) {
+void TPageOption::SelectBackgroundChoice(int mode)
+{
     QRadioButton* button = nullptr;
     switch (mode) {
-    case 0: button = rbtnSolidColor; break;
-    case 1: button = rbtnGradient; break;
-    case 2: button = rbtnImage; break;
-    default: return;
+    case 0:
+        button = rbtnSolidColor;
+        break;
+    case 1:
+        button = rbtnGradient;
+        break;
+    case 2:
+        button = rbtnImage;
+        break;
+    default:
+        return;
     }
     rbtnSolidColorClick(mode);
     button->setChecked(true);
 }
 
-void TPageOption::pkBackgroundSolidColorChange() {
+void TPageOption::pkBackgroundSolidColorChange()
+{
     Background->SetSolidColor(pkBackgroundSolidColor->SelectionColor());
     emit Changed();
 }
 
-void TPageOption::pkBackgroundBeginColorChange() {
+void TPageOption::pkBackgroundBeginColorChange()
+{
     Background->SetBeginColor(pkBackgroundBeginColor->SelectionColor());
     emit Changed();
 }
 
-void TPageOption::pkBackgroundEndColorChange() {
+void TPageOption::pkBackgroundEndColorChange()
+{
     Background->SetEndColor(pkBackgroundEndColor->SelectionColor());
     emit Changed();
 }
 
-void TPageOption::cbBackgroundGradientDirectionChange() {
+void TPageOption::cbBackgroundGradientDirectionChange()
+{
     const int index = cbBackgroundGradientDirection->currentIndex();
     if (index == -1)
         return;
@@ -659,7 +708,8 @@ void TPageOption::cbBackgroundGradientDirectionChange() {
     emit Changed();
 }
 
-void TPageOption::cbBackgroundImageFillTypeChange() {
+void TPageOption::cbBackgroundImageFillTypeChange()
+{
     const int index = cbBackgroundImageFillType->currentIndex();
     if (index == -1)
         return;
@@ -667,7 +717,8 @@ void TPageOption::cbBackgroundImageFillTypeChange() {
     emit Changed();
 }
 
-void TPageOption::sbtnBackgroundLoadImageClick() {
+void TPageOption::sbtnBackgroundLoadImageClick()
+{
     const QString file = PictureDialog ? PictureDialog(LastBackgroundFolder, Background->ImageFile(), this) : QString();
     if (file.isEmpty())
         return;
@@ -676,7 +727,8 @@ void TPageOption::sbtnBackgroundLoadImageClick() {
     emit Changed();
 }
 
-void TPageOption::pboxPreviewPaint() {
+void TPageOption::pboxPreviewPaint()
+{
     QString error;
     if (Background->Draw(&error)) {
         m_lastDrawError.clear();
@@ -686,12 +738,14 @@ void TPageOption::pboxPreviewPaint() {
     if (error == m_lastDrawError)
         return;
     m_lastDrawError = error;
-    QMetaObject::invokeMethod(this, [this, error] { emit Message(error); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, error] { emit Message(error); }, Qt::QueuedConnection);
 }
 
 // ---- Tab visibility ----
 
-void TPageOption::UpdateOptionTabs(bool hasImage, bool hasMovie, bool hasFlash, int musicCount) {
+void TPageOption::UpdateOptionTabs(bool hasImage, bool hasMovie, bool hasFlash, int musicCount)
+{
     OptionPageControl->setTabVisible(TabGeneral, true);
     OptionPageControl->setTabVisible(TabImage, hasImage);
     OptionPageControl->setTabVisible(TabVideo, hasMovie);
@@ -704,7 +758,8 @@ void TPageOption::UpdateOptionTabs(bool hasImage, bool hasMovie, bool hasFlash, 
 
 // ---- Effects ----
 
-void TPageOption::EffectTreeChange(QTreeWidgetItem* node) {
+void TPageOption::EffectTreeChange(QTreeWidgetItem* node)
+{
     if (!m_effectTreeChangeAttached || node == nullptr)
         return;
     const int effect = TCheckTreeView::ImageIndex(node);
@@ -712,7 +767,8 @@ void TPageOption::EffectTreeChange(QTreeWidgetItem* node) {
         PicShow->SetStyle(effect);
 }
 
-void TPageOption::EffectTreeClick(const QPoint& viewportPos) {
+void TPageOption::EffectTreeClick(const QPoint& viewportPos)
+{
     QTreeWidgetItem* node = EffectTree->currentItem();
     if (node == nullptr || !node->isSelected())
         return;
@@ -724,23 +780,27 @@ void TPageOption::EffectTreeClick(const QPoint& viewportPos) {
     m_nextPicture = m_nextPicture == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
 }
 
-void TPageOption::StartPreview(QChar picture) {
+void TPageOption::StartPreview(QChar picture)
+{
     if (PicShow->Busy())
         PicShow->Stop();
     PicShow->SetPicture(SamplePicture(picture));
     PicShow->Execute();
 }
 
-void TPageOption::PicShowPreviewClick() {
+void TPageOption::PicShowPreviewClick()
+{
     EffectTreeClick(EffectTree->viewport()->mapFromGlobal(QCursor::pos()));
 }
 
-void TPageOption::EffectTreeCheckChanging(QTreeWidgetItem*, bool* canCheck) {
+void TPageOption::EffectTreeCheckChanging(QTreeWidgetItem*, bool* canCheck)
+{
     if (canCheck != nullptr)
         *canCheck = true;
 }
 
-void TPageOption::EffectTreeCheckChanged(QTreeWidgetItem* node) {
+void TPageOption::EffectTreeCheckChanged(QTreeWidgetItem* node)
+{
     if (node == nullptr)
         return;
     const int effect = TCheckTreeView::ImageIndex(node);
@@ -753,12 +813,13 @@ void TPageOption::EffectTreeCheckChanged(QTreeWidgetItem* node) {
     if (m_project != nullptr)
         m_project->GetEffects(stored, count);
     const bool inStored = std::find(stored.begin(), stored.begin() + std::clamp(count, 0, MaxEffects), effect) !=
-                          stored.begin() + std::clamp(count, 0, MaxEffects);
+        stored.begin() + std::clamp(count, 0, MaxEffects);
     if (EffectTree->IsChecked(node) != inStored)
         emit Changed();
 }
 
-void TPageOption::SetAllChecked(bool checked) {
+void TPageOption::SetAllChecked(bool checked)
+{
     const bool attached = m_effectTreeChangeAttached;
     m_effectTreeChangeAttached = false;
     for (int position = 0; position < EffectTree->NodeCount(); ++position)
@@ -766,22 +827,26 @@ void TPageOption::SetAllChecked(bool checked) {
     m_effectTreeChangeAttached = attached;
 }
 
-void TPageOption::sbtnSelectAllClick() {
+void TPageOption::sbtnSelectAllClick()
+{
     SetAllChecked(true);
     emit Changed();
 }
 
-void TPageOption::sbtnClearAllClick() {
+void TPageOption::sbtnClearAllClick()
+{
     SetAllChecked(false);
     emit Changed();
 }
 
-void TPageOption::spinEffectDelayChange() {
+void TPageOption::spinEffectDelayChange()
+{
     PicShow->SetDelay(spinEffectDelay->value());
     emit Changed();
 }
 
-void TPageOption::CollectEffects(TScreenSaverFile& project) const {
+void TPageOption::CollectEffects(TScreenSaverFile& project) const
+{
     std::array<qint32, MaxEffects> effects{};
     qint32 count = 0;
     for (int position = 0; position < EffectTree->NodeCount() && count < MaxEffects; ++position) {
@@ -792,7 +857,8 @@ void TPageOption::CollectEffects(TScreenSaverFile& project) const {
     project.SetEffects(effects.data(), count);
 }
 
-void TPageOption::MatchEffects(const TScreenSaverFile& project) {
+void TPageOption::MatchEffects(const TScreenSaverFile& project)
+{
     SetAllChecked(false);
     std::array<qint32, MaxEffects> stored{};
     qint32 n = 0;

@@ -29,7 +29,8 @@ const char* const ImageFileFilter =
     "|PHOTOSHOP Document(*.psd)|*.psd"
     "|GIF Files(*.gif)|*.gif";
 
-QString QtFileFilter(const QString& pipeFilter) {
+QString QtFileFilter(const QString& pipeFilter)
+{
     const QStringList parts = pipeFilter.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -40,7 +41,8 @@ QString QtFileFilter(const QString& pipeFilter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-QString RunPictureDialog(const QString& folder, const QString& fileName, QWidget* parent) {
+QString RunPictureDialog(const QString& folder, const QString& fileName, QWidget* parent)
+{
     // A preselected file opens in its own folder; otherwise the remembered folder, and an
     // empty one leaves the dialog its default.
     const QString start = fileName.isEmpty() ? folder : fileName;
@@ -50,13 +52,15 @@ QString RunPictureDialog(const QString& folder, const QString& fileName, QWidget
 
 namespace {
 
-QLabel* WrappedLabel(const QString& text, QWidget* parent) {
+QLabel* WrappedLabel(const QString& text, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     label->setWordWrap(true);
     return label;
 }
 
-QLabel* PictureBox(int width, int height, QWidget* parent) {
+QLabel* PictureBox(int width, int height, QWidget* parent)
+{
     auto* box = new QLabel(parent);
     box->setFrameShape(QFrame::Panel);
     box->setFrameShadow(QFrame::Sunken);
@@ -67,7 +71,8 @@ QLabel* PictureBox(int width, int height, QWidget* parent) {
     return box;
 }
 
-QPushButton* SmallButton(const QString& caption, QWidget* parent) {
+QPushButton* SmallButton(const QString& caption, QWidget* parent)
+{
     auto* button = new QPushButton(caption, parent);
     button->setAutoDefault(false);
     // Sized from the style's own hint, so a theme's padding never cuts the caption.
@@ -76,7 +81,8 @@ QPushButton* SmallButton(const QString& caption, QWidget* parent) {
     return button;
 }
 
-QHBoxLayout* EditWithButton(QLineEdit* edit, QPushButton* button) {
+QHBoxLayout* EditWithButton(QLineEdit* edit, QPushButton* button)
+{
     auto* row = new QHBoxLayout;
     row->setSpacing(4);
     row->addWidget(edit, 1);
@@ -86,7 +92,9 @@ QHBoxLayout* EditWithButton(QLineEdit* edit, QPushButton* button) {
 
 }  // namespace
 
-TPageSettings::TPageSettings(QWidget* parent) : QWidget(parent) {
+TPageSettings::TPageSettings(QWidget* parent)
+    : QWidget(parent)
+{
     PictureDialog = RunPictureDialog;
     OpenAddress = OpenWebPage;
 
@@ -113,7 +121,8 @@ TPageSettings::TPageSettings(QWidget* parent) : QWidget(parent) {
 
 TPageSettings::~TPageSettings() = default;
 
-QWidget* TPageSettings::BuildGeneralTab() {
+QWidget* TPageSettings::BuildGeneralTab()
+{
     auto* tab = new QWidget;
     cbUseSettingsBox =
         new QCheckBox(QStringLiteral("Allow to use the option tab of the Screen Saver Settings Dialog Box"), tab);
@@ -127,7 +136,8 @@ QWidget* TPageSettings::BuildGeneralTab() {
     return tab;
 }
 
-QWidget* TPageSettings::BuildPreviewTab() {
+QWidget* TPageSettings::BuildPreviewTab()
+{
     auto* tab = new QWidget;
     ImageStatic = PictureBox(153, 113, tab);
     Label55 = WrappedLabel(QStringLiteral("Use a static image at Screen Saver preview window. Image must be 153 "
@@ -144,7 +154,8 @@ QWidget* TPageSettings::BuildPreviewTab() {
     return tab;
 }
 
-QWidget* TPageSettings::BuildBannerTab() {
+QWidget* TPageSettings::BuildBannerTab()
+{
     auto* tab = new QWidget;
     ImageBanner = PictureBox(440, 64, tab);
     Label38 = WrappedLabel(QStringLiteral("Use graphic banner at top of the screen Saver Settings Dialog Box, the "
@@ -161,7 +172,8 @@ QWidget* TPageSettings::BuildBannerTab() {
     return tab;
 }
 
-QWidget* TPageSettings::BuildSaleTab() {
+QWidget* TPageSettings::BuildSaleTab()
+{
     auto* tab = new QWidget;
     Label16 = WrappedLabel(QStringLiteral("Enter the URL of an order form on the Internet."), tab);
     EditPurchaseURL = new QLineEdit(tab);
@@ -177,7 +189,8 @@ QWidget* TPageSettings::BuildSaleTab() {
     return tab;
 }
 
-bool TPageSettings::LoadPictureBox(QLabel* box, const QString& path, QString& error) {
+bool TPageSettings::LoadPictureBox(QLabel* box, const QString& path, QString& error)
+{
     // A missing file, a folder (met while a path is typed) or an empty text clears the box.
     if (path.isEmpty() || !PathExists(path) || FolderExists(path)) {
         box->clear();
@@ -190,7 +203,8 @@ bool TPageSettings::LoadPictureBox(QLabel* box, const QString& path, QString& er
     return true;
 }
 
-void TPageSettings::PictureBoxChange(QLabel* box, const QString& path) {
+void TPageSettings::PictureBoxChange(QLabel* box, const QString& path)
+{
     QString error;
     if (!LoadPictureBox(box, path, error)) {
         emit Message(error);
@@ -199,15 +213,18 @@ void TPageSettings::PictureBoxChange(QLabel* box, const QString& path) {
     emit Changed();
 }
 
-void TPageSettings::EditStaticNameChange() {
+void TPageSettings::EditStaticNameChange()
+{
     PictureBoxChange(ImageStatic, EditStaticName->text());
 }
 
-void TPageSettings::EditBannerFileNameChange() {
+void TPageSettings::EditBannerFileNameChange()
+{
     PictureBoxChange(ImageBanner, EditBannerFileName->text());
 }
 
-void TPageSettings::SpeedButton1Click() {
+void TPageSettings::SpeedButton1Click()
+{
     const QString file = PictureDialog ? PictureDialog(LastPreviewFolder, QString(), this) : QString();
     if (file.isEmpty())
         return;
@@ -216,7 +233,8 @@ void TPageSettings::SpeedButton1Click() {
     emit Changed();
 }
 
-void TPageSettings::sbtnOpenBannerClick() {
+void TPageSettings::sbtnOpenBannerClick()
+{
     const QString file = PictureDialog ? PictureDialog(LastBannerFolder, QString(), this) : QString();
     if (file.isEmpty())
         return;
@@ -225,7 +243,8 @@ void TPageSettings::sbtnOpenBannerClick() {
     emit Changed();
 }
 
-void TPageSettings::SpeedButton4Click() {
+void TPageSettings::SpeedButton4Click()
+{
     QString reason;
     const std::optional<QString> address = WebAddressWithScheme(EditPurchaseURL->text(), &reason);
     if (!address) {

@@ -90,4 +90,3 @@ private:
     bool LoadPictureBox(QLabel* box, const QString& path, QString& error);
     void PictureBoxChange(QLabel* box, const QString& path);
 };
-

@@ -10,4 +10,4 @@ inline constexpr const char* SupportEmail = "support@tavolin.app";
 inline constexpr const char* HelpFolder = "help";
 inline constexpr const char* HelpIndex = "index.html";
 inline constexpr const char* TipsFile = "tips.dat";
-} // namespace TProductInfo
+}  // namespace TProductInfo

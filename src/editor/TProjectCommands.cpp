@@ -98,8 +98,9 @@ void TFormMain::OpenProjectFile(const QString& FileName)
     // project leaves the window's project as it was.
     auto candidate = std::make_unique<TScreenSaverFile>();
     if (!candidate->Open(FileName, true)) {
-        ShowMessageBox(QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(FileName), ReadErrorText(candidate->LastReadError())),
-                       QStringLiteral("Tavolin"), MB_OK | MB_ICONINFORMATION);
+        ShowMessageBox(
+            QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(FileName), ReadErrorText(candidate->LastReadError())),
+            QStringLiteral("Tavolin"), MB_OK | MB_ICONINFORMATION);
         return;
     }
     CurrentProject->Close();
@@ -118,7 +119,8 @@ void TFormMain::ActionProjectSaveExecute()
     FormToProject(*CurrentProject);
     if (CurrentProject->IsAttached()) {
         if (!CurrentProject->Save()) {
-            ShowMessageBox(WriteFailureText(CurrentProject->ProjectFileName), QStringLiteral("Tavolin"), MB_OK | MB_ICONERROR);
+            ShowMessageBox(WriteFailureText(CurrentProject->ProjectFileName), QStringLiteral("Tavolin"),
+                           MB_OK | MB_ICONERROR);
             throw TAbort();
         }
         UpdateSummary(false);

@@ -7,14 +7,16 @@
 
 namespace {
 
-void SetReason(QString* reason, const QString& text) {
+void SetReason(QString* reason, const QString& text)
+{
     if (reason != nullptr)
         *reason = text;
 }
 
 }  // namespace
 
-std::optional<QString> WebAddressWithScheme(const QString& text, QString* refusedReason) {
+std::optional<QString> WebAddressWithScheme(const QString& text, QString* refusedReason)
+{
     const QString address = text.trimmed();
     if (address.isEmpty()) {
         SetReason(refusedReason, QStringLiteral("There is no web address to open."));
@@ -52,7 +54,8 @@ std::optional<QString> WebAddressWithScheme(const QString& text, QString* refuse
     return candidate;
 }
 
-bool OpenAddressWithScheme(const QString& text, QString* refusedReason) {
+bool OpenAddressWithScheme(const QString& text, QString* refusedReason)
+{
     const std::optional<QString> address = WebAddressWithScheme(text, refusedReason);
     if (!address)
         return false;

@@ -24,7 +24,10 @@ namespace {
 const QString TipsIndexValue = QStringLiteral("TipsIndex");
 const QString ShowTipsValue = QStringLiteral("ShowTips");
 
-bool KeyOpened(const QSettings& key) { return key.status() == QSettings::NoError; }
+bool KeyOpened(const QSettings& key)
+{
+    return key.status() == QSettings::NoError;
+}
 
 // The integer stored under name, or nullopt when it is missing or not a number.
 std::optional<int> ReadInteger(const QSettings& key, const QString& name)
@@ -73,7 +76,7 @@ QPixmap BulbPicture()
     return pixmap;
 }
 
-} // namespace
+}  // namespace
 
 QStringList LoadTips(const QString& fileName)
 {
@@ -126,13 +129,12 @@ TdlgTipOfTheDay::TdlgTipOfTheDay(QWidget* parent)
 
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("TipPanel"));
-    panel->setStyleSheet(QStringLiteral(
-        "#TipPanel { background: #ffffff; border: 1px solid #7a7a7a; }"
-        "#TipBar { background: #8c8c8c; border: none; }"
-        "#TipHeading { color: #000000; background: transparent; border: none;"
-        "  border-bottom: 1px solid #b4b4b4; padding: 0 0 6px 0; }"
-        "#MemoTip { color: #000000; background: #ffffff; border: none;"
-        "  selection-background-color: #0a64c2; selection-color: #ffffff; }"));
+    panel->setStyleSheet(QStringLiteral("#TipPanel { background: #ffffff; border: 1px solid #7a7a7a; }"
+                                        "#TipBar { background: #8c8c8c; border: none; }"
+                                        "#TipHeading { color: #000000; background: transparent; border: none;"
+                                        "  border-bottom: 1px solid #b4b4b4; padding: 0 0 6px 0; }"
+                                        "#MemoTip { color: #000000; background: #ffffff; border: none;"
+                                        "  selection-background-color: #0a64c2; selection-color: #ffffff; }"));
 
     ImageBar = new QLabel(panel);
     ImageBar->setObjectName(QStringLiteral("TipBar"));

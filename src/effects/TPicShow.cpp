@@ -8,9 +8,9 @@
 #include <chrono>
 
 TPicShow::TPicShow(QObject* parent)
-    : QObject(parent), m_steps(DefaultTransitionSteps)
-{
-}
+    : QObject(parent)
+    , m_steps(DefaultTransitionSteps)
+{}
 
 TPicShow::~TPicShow()
 {
@@ -77,16 +77,19 @@ void TPicShow::Execute()
 void TPicShow::Deliver(quint64 run, const QImage& frame, bool last)
 {
     // Runs on the animation thread; the owner's thread takes the frame in its event loop.
-    QMetaObject::invokeMethod(this, [this, run, frame, last] {
-        if (run != m_run)
-            return;
-        m_current = frame;
-        emit FrameReady(frame);
-        if (last) {
-            m_busy = false;
-            emit Finished();
-        }
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this,
+        [this, run, frame, last] {
+            if (run != m_run)
+                return;
+            m_current = frame;
+            emit FrameReady(frame);
+            if (last) {
+                m_busy = false;
+                emit Finished();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void TPicShow::Stop()

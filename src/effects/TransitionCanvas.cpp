@@ -80,7 +80,8 @@ void TCanvas::Blit(const TPixels& src, const QRect& srcRect, const QRect& dstRec
         }
         const quint32* in = src.Row(sy);
         if (sw == dw) {
-            std::memcpy(out, in + c.left() + (srcRect.left() - dstRect.left()), static_cast<std::size_t>(n) * sizeof(quint32));
+            std::memcpy(out, in + c.left() + (srcRect.left() - dstRect.left()),
+                        static_cast<std::size_t>(n) * sizeof(quint32));
         } else {
             for (int i = 0; i < n; ++i)
                 out[i] = in[col[i]];
@@ -167,8 +168,7 @@ std::vector<int> WaveOffsets(int count, int amplitude, quint32 seed, quint32 sal
     const int knots = count / spacing + 2;
     std::vector<double> height(static_cast<std::size_t>(knots));
     const quint64 base = (static_cast<quint64>(seed) << 32) | salt;
-    for (int k = 0; k < knots; ++k)
-    {
+    for (int k = 0; k < knots; ++k) {
         // Crests and troughs take turns, each at a random height, so the edge always waves.
         const double r = Mix32(base * 31 + static_cast<quint64>(k)) / 4294967296.0;
         height[static_cast<std::size_t>(k)] = (k % 2) ? 0.55 + 0.45 * r : 0.45 * r;

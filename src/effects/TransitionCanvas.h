@@ -28,11 +28,17 @@ struct TSpan {
 // The frame being drawn: the two pictures, the target and the transition's progress.
 class TCanvas {
 public:
-    TCanvas(TPixels from, TPixels to, quint32* out, qsizetype outStride, int width, int height,
-            double progress, quint32 seed)
-        : A(from), B(to), Out(out), OutStride(outStride), W(width), H(height), P(progress), Seed(seed)
-    {
-    }
+    TCanvas(TPixels from, TPixels to, quint32* out, qsizetype outStride, int width, int height, double progress,
+            quint32 seed)
+        : A(from)
+        , B(to)
+        , Out(out)
+        , OutStride(outStride)
+        , W(width)
+        , H(height)
+        , P(progress)
+        , Seed(seed)
+    {}
 
     const TPixels A;
     const TPixels B;

@@ -23,18 +23,28 @@ enum class TDir { Left, Right, Up, Down };
 // Corner a change starts from.
 enum class TCorner { TopLeft, BottomLeft, BottomRight, TopRight };
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int Round(double v)
+{
+    return static_cast<int>(std::lround(v));
+}
 
-bool Horizontal(TDir d) { return d == TDir::Left || d == TDir::Right; }
+bool Horizontal(TDir d)
+{
+    return d == TDir::Left || d == TDir::Right;
+}
 
 // The part of the frame, n pixels deep, at the edge the change enters from.
 QRect EnteredPart(const TCanvas& c, TDir d, int n)
 {
     switch (d) {
-    case TDir::Left: return QRect(c.W - n, 0, n, c.H);
-    case TDir::Right: return QRect(0, 0, n, c.H);
-    case TDir::Up: return QRect(0, c.H - n, c.W, n);
-    case TDir::Down: return QRect(0, 0, c.W, n);
+    case TDir::Left:
+        return QRect(c.W - n, 0, n, c.H);
+    case TDir::Right:
+        return QRect(0, 0, n, c.H);
+    case TDir::Up:
+        return QRect(0, c.H - n, c.W, n);
+    case TDir::Down:
+        return QRect(0, 0, c.W, n);
     }
     return {};
 }
@@ -43,10 +53,14 @@ QRect EnteredPart(const TCanvas& c, TDir d, int n)
 QRect RemainingPart(const TCanvas& c, TDir d, int n)
 {
     switch (d) {
-    case TDir::Left: return QRect(0, 0, c.W - n, c.H);
-    case TDir::Right: return QRect(n, 0, c.W - n, c.H);
-    case TDir::Up: return QRect(0, 0, c.W, c.H - n);
-    case TDir::Down: return QRect(0, n, c.W, c.H - n);
+    case TDir::Left:
+        return QRect(0, 0, c.W - n, c.H);
+    case TDir::Right:
+        return QRect(n, 0, c.W - n, c.H);
+    case TDir::Up:
+        return QRect(0, 0, c.W, c.H - n);
+    case TDir::Down:
+        return QRect(0, n, c.W, c.H - n);
     }
     return {};
 }
@@ -55,29 +69,43 @@ QRect RemainingPart(const TCanvas& c, TDir d, int n)
 QRect Shifted(const TCanvas& c, TDir d, int n)
 {
     switch (d) {
-    case TDir::Left: return c.Bounds().translated(-n, 0);
-    case TDir::Right: return c.Bounds().translated(n, 0);
-    case TDir::Up: return c.Bounds().translated(0, -n);
-    case TDir::Down: return c.Bounds().translated(0, n);
+    case TDir::Left:
+        return c.Bounds().translated(-n, 0);
+    case TDir::Right:
+        return c.Bounds().translated(n, 0);
+    case TDir::Up:
+        return c.Bounds().translated(0, -n);
+    case TDir::Down:
+        return c.Bounds().translated(0, n);
     }
     return {};
 }
 
-int Depth(const TCanvas& c, TDir d, double p) { return Round(p * (Horizontal(d) ? c.W : c.H)); }
+int Depth(const TCanvas& c, TDir d, double p)
+{
+    return Round(p * (Horizontal(d) ? c.W : c.H));
+}
 
 // A w x h rectangle in corner k of the frame.
 QRect InCorner(const TCanvas& c, TCorner k, int w, int h)
 {
     switch (k) {
-    case TCorner::TopLeft: return QRect(0, 0, w, h);
-    case TCorner::BottomLeft: return QRect(0, c.H - h, w, h);
-    case TCorner::BottomRight: return QRect(c.W - w, c.H - h, w, h);
-    case TCorner::TopRight: return QRect(c.W - w, 0, w, h);
+    case TCorner::TopLeft:
+        return QRect(0, 0, w, h);
+    case TCorner::BottomLeft:
+        return QRect(0, c.H - h, w, h);
+    case TCorner::BottomRight:
+        return QRect(c.W - w, c.H - h, w, h);
+    case TCorner::TopRight:
+        return QRect(c.W - w, 0, w, h);
     }
     return {};
 }
 
-QRect Centred(const TCanvas& c, int w, int h) { return QRect((c.W - w) / 2, (c.H - h) / 2, w, h); }
+QRect Centred(const TCanvas& c, int w, int h)
+{
+    return QRect((c.W - w) / 2, (c.H - h) / 2, w, h);
+}
 
 // --- Regular wiping: the new picture is uncovered by an edge crossing the frame.
 void Wipe(const TCanvas& c, TDir d)
@@ -279,8 +307,12 @@ void CornerSlide(const TCanvas& c, TCornerKind kind, TCorner k)
     const int w = Round(c.P * c.W), h = Round(c.P * c.H);
     const QRect r = InCorner(c, k, w, h);
     switch (kind) {
-    case TCornerKind::Stretch: c.Blit(c.B, c.Bounds(), r); break;
-    case TCornerKind::Plain: c.Copy(c.B, r); break;
+    case TCornerKind::Stretch:
+        c.Blit(c.B, c.Bounds(), r);
+        break;
+    case TCornerKind::Plain:
+        c.Copy(c.B, r);
+        break;
     case TCornerKind::Extend: {
         // The new picture's far corner travels with the growing rectangle.
         const int dx = (k == TCorner::TopLeft || k == TCorner::BottomLeft) ? w - c.W : c.W - w;
@@ -288,12 +320,16 @@ void CornerSlide(const TCanvas& c, TCornerKind kind, TCorner k)
         c.Blit(c.B, c.Bounds(), c.Bounds().translated(dx, dy), r);
         break;
     }
-    case TCornerKind::Shrink: break;
+    case TCornerKind::Shrink:
+        break;
     }
     c.CopyExcept(c.A, r);
 }
 
-int StripSize(const TCanvas& c) { return std::max(4, Round(std::min(c.W, c.H) / 12.0)); }
+int StripSize(const TCanvas& c)
+{
+    return std::max(4, Round(std::min(c.W, c.H) / 12.0));
+}
 
 // --- Blind show, line/flex: the frame is cut into strips, each wiped in the same direction;
 // --- flex squeezes each strip of the new picture into its uncovered part.
@@ -443,9 +479,24 @@ void Round(const TCanvas& c, bool out)
 
 // --- Random wave: a ragged, wavy front crosses the frame (seeded), from edges, centre lines or corners.
 enum class TWave {
-    Left, Right, Up, Down, LeftRightOut, LeftRightIn, UpDownIn, UpDownOut,
-    TopLeft, BottomLeft, TopRight, BottomRight, TopBottomLeft, TopBottomRight,
-    LeftRightUp, LeftRightDown, CrossOut, RectangleIn
+    Left,
+    Right,
+    Up,
+    Down,
+    LeftRightOut,
+    LeftRightIn,
+    UpDownIn,
+    UpDownOut,
+    TopLeft,
+    BottomLeft,
+    TopRight,
+    BottomRight,
+    TopBottomLeft,
+    TopBottomRight,
+    LeftRightUp,
+    LeftRightDown,
+    CrossOut,
+    RectangleIn
 };
 
 void Wave(const TCanvas& c, TWave kind)
@@ -469,9 +520,15 @@ void Wave(const TCanvas& c, TWave kind)
             const int pos = Round(p * travel) - n[static_cast<std::size_t>(y)];
             spans.clear();
             switch (kind) {
-            case TWave::Left: spans.push_back({c.W - pos, c.W}); break;
-            case TWave::Right: spans.push_back({0, pos}); break;
-            case TWave::LeftRightOut: spans.push_back({Round(cx - pos), Round(cx + pos)}); break;
+            case TWave::Left:
+                spans.push_back({c.W - pos, c.W});
+                break;
+            case TWave::Right:
+                spans.push_back({0, pos});
+                break;
+            case TWave::LeftRightOut:
+                spans.push_back({Round(cx - pos), Round(cx + pos)});
+                break;
             default:
                 spans.push_back({0, pos});
                 spans.push_back({c.W - pos, c.W});
@@ -612,8 +669,18 @@ void Wave(const TCanvas& c, TWave kind)
 // --- Box line: the frame is a grid of boxes, filled one line of boxes after another from the
 // --- named corners (or the centre cross, or alternately as a chequerboard); flex squeezes each
 // --- box of the new picture into its growing part.
-enum class TBoxOrder { TopLeft, BottomLeft, TopRight, BottomRight, TopBottomLeft, TopBottomRight,
-                       LeftRightUp, LeftRightDown, Cross, Alternation };
+enum class TBoxOrder {
+    TopLeft,
+    BottomLeft,
+    TopRight,
+    BottomRight,
+    TopBottomLeft,
+    TopBottomRight,
+    LeftRightUp,
+    LeftRightDown,
+    Cross,
+    Alternation
+};
 void BoxLine(const TCanvas& c, TBoxOrder order, bool flex)
 {
     const int size = std::max(4, (std::min(c.W, c.H) + 7) / 8);
@@ -621,16 +688,26 @@ void BoxLine(const TCanvas& c, TBoxOrder order, bool flex)
     auto orderOf = [&](int i, int j) {
         const int ri = rows - 1 - i, rj = cols - 1 - j;
         switch (order) {
-        case TBoxOrder::TopLeft: return i + j;
-        case TBoxOrder::BottomLeft: return ri + j;
-        case TBoxOrder::TopRight: return i + rj;
-        case TBoxOrder::BottomRight: return ri + rj;
-        case TBoxOrder::TopBottomLeft: return std::min(i, ri) + j;
-        case TBoxOrder::TopBottomRight: return std::min(i, ri) + rj;
-        case TBoxOrder::LeftRightUp: return i + std::min(j, rj);
-        case TBoxOrder::LeftRightDown: return ri + std::min(j, rj);
-        case TBoxOrder::Cross: return std::min(std::abs(2 * i - (rows - 1)), std::abs(2 * j - (cols - 1)));
-        case TBoxOrder::Alternation: return ((i + j) % 2) * rows + i;
+        case TBoxOrder::TopLeft:
+            return i + j;
+        case TBoxOrder::BottomLeft:
+            return ri + j;
+        case TBoxOrder::TopRight:
+            return i + rj;
+        case TBoxOrder::BottomRight:
+            return ri + rj;
+        case TBoxOrder::TopBottomLeft:
+            return std::min(i, ri) + j;
+        case TBoxOrder::TopBottomRight:
+            return std::min(i, ri) + rj;
+        case TBoxOrder::LeftRightUp:
+            return i + std::min(j, rj);
+        case TBoxOrder::LeftRightDown:
+            return ri + std::min(j, rj);
+        case TBoxOrder::Cross:
+            return std::min(std::abs(2 * i - (rows - 1)), std::abs(2 * j - (cols - 1)));
+        case TBoxOrder::Alternation:
+            return ((i + j) % 2) * rows + i;
         }
         return 0;
     };
@@ -648,14 +725,29 @@ void BoxLine(const TCanvas& c, TBoxOrder order, bool flex)
             // The growing part starts at the box corner that faces where the change comes from.
             bool left = true, top = true;
             switch (order) {
-            case TBoxOrder::BottomLeft: top = false; break;
-            case TBoxOrder::TopRight: left = false; break;
-            case TBoxOrder::BottomRight: top = false, left = false; break;
-            case TBoxOrder::TopBottomLeft: top = 2 * i < rows; break;
-            case TBoxOrder::TopBottomRight: top = 2 * i < rows, left = false; break;
-            case TBoxOrder::LeftRightUp: left = 2 * j < cols; break;
-            case TBoxOrder::LeftRightDown: left = 2 * j < cols, top = false; break;
-            default: break;
+            case TBoxOrder::BottomLeft:
+                top = false;
+                break;
+            case TBoxOrder::TopRight:
+                left = false;
+                break;
+            case TBoxOrder::BottomRight:
+                top = false, left = false;
+                break;
+            case TBoxOrder::TopBottomLeft:
+                top = 2 * i < rows;
+                break;
+            case TBoxOrder::TopBottomRight:
+                top = 2 * i < rows, left = false;
+                break;
+            case TBoxOrder::LeftRightUp:
+                left = 2 * j < cols;
+                break;
+            case TBoxOrder::LeftRightDown:
+                left = 2 * j < cols, top = false;
+                break;
+            default:
+                break;
             }
             QRect part;
             if (order == TBoxOrder::Cross || order == TBoxOrder::Alternation)
@@ -744,7 +836,8 @@ void Triangle(const TCanvas& c)
         const double yc = y + 0.5;
         if (yc >= apex && yc < base) {
             const double half = (yc - apex) / root3;
-            spans.push_back({static_cast<int>(std::ceil(cx - half - 0.5)), static_cast<int>(std::floor(cx + half - 0.5)) + 1});
+            spans.push_back(
+                {static_cast<int>(std::ceil(cx - half - 0.5)), static_cast<int>(std::floor(cx + half - 0.5)) + 1});
         }
         c.ComposeRow(y, spans);
     }
@@ -773,7 +866,8 @@ void Dissolve(const TCanvas& c)
         if (cy != lastCellRow) {
             for (int i = 0; i < cells; ++i)
                 cellMask[static_cast<std::size_t>(i)] =
-                    transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed) < threshold ? ~0u : 0u;
+                    transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed) < threshold ? ~0u
+                                                                                                                : 0u;
             for (int x = 0; x < c.W; ++x)
                 mask[static_cast<std::size_t>(x)] = cellMask[static_cast<std::size_t>(x >> shift)];
             lastCellRow = cy;
@@ -792,15 +886,19 @@ struct TSwarmLags {
     quint32 Seed = 0;
     bool Horizontal = false;
     int Shift = 0;
-    int Columns = 0;  // cells per cell row
+    int Columns = 0;       // cells per cell row
     std::vector<int> Lag;  // cell rows of Columns lags each
-    const int* Row(int cy) const { return Lag.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(Columns); }
+    const int* Row(int cy) const
+    {
+        return Lag.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(Columns);
+    }
 };
 
 const TSwarmLags& SwarmLags(const TCanvas& c, bool horizontal, int shift, int bandPx)
 {
     thread_local TSwarmLags cache;
-    if (cache.W == c.W && cache.H == c.H && cache.Seed == c.Seed && cache.Horizontal == horizontal && cache.Shift == shift)
+    if (cache.W == c.W && cache.H == c.H && cache.Seed == c.Seed && cache.Horizontal == horizontal &&
+        cache.Shift == shift)
         return cache;
     cache.W = -1;  // left invalid should the allocation below throw
     const int columns = ((c.W - 1) >> shift) + 1;
@@ -810,7 +908,8 @@ const TSwarmLags& SwarmLags(const TCanvas& c, bool horizontal, int shift, int ba
     for (int cy = 0; cy < rows; ++cy) {
         int* lag = cache.Lag.data() + static_cast<std::size_t>(cy) * static_cast<std::size_t>(columns);
         for (int i = 0; i < columns; ++i) {
-            const quint32 hash = transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed ^ 0x5A5A5A5Au);
+            const quint32 hash =
+                transition::CellHash(static_cast<quint32>(i), static_cast<quint32>(cy), c.Seed ^ 0x5A5A5A5Au);
             lag[i] = static_cast<int>((static_cast<quint64>(hash >> 16) * band) >> 16);
         }
     }
@@ -885,7 +984,8 @@ void Swarm(const TCanvas& c, TDir d)
 }
 
 // out = (in * keep + white) / 256 per byte, in 16 bits: in * keep + white never passes 65280.
-[[gnu::noinline]] void FadeRowToWhite(const quint8* __restrict in, quint8* __restrict out, int n, quint16 keep, quint16 white)
+[[gnu::noinline]] void FadeRowToWhite(const quint8* __restrict in, quint8* __restrict out, int n, quint16 keep,
+                                      quint16 white)
 {
     for (int i = 0; i < n; ++i)
         out[i] = static_cast<quint8>(static_cast<quint16>(static_cast<quint16>(in[i] * keep) + white) >> 8);
@@ -900,8 +1000,8 @@ void Flash(const TCanvas& c)
     const auto white = static_cast<quint16>(255 * w);
     const int n = c.W * 4;
     for (int y = 0; y < c.H; ++y)
-        FadeRowToWhite(reinterpret_cast<const quint8*>(first ? c.A.Row(y) : c.B.Row(y)), reinterpret_cast<quint8*>(c.Row(y)), n,
-                       keep, white);
+        FadeRowToWhite(reinterpret_cast<const quint8*>(first ? c.A.Row(y) : c.B.Row(y)),
+                       reinterpret_cast<quint8*>(c.Row(y)), n, keep, white);
 }
 
 void Render(const TCanvas& c, int effect)
@@ -909,141 +1009,388 @@ void Render(const TCanvas& c, int effect)
     using K = TCornerKind;
     switch (effect) {
     // Slide wiping
-    case 1: SlideStretch(c, TDir::Left); break;
-    case 2: SlideStretch(c, TDir::Right); break;
-    case 18: SlideStretch(c, TDir::Up); break;
-    case 19: SlideStretch(c, TDir::Down); break;
-    case 3: SlideExtend(c, TDir::Left); break;
-    case 4: SlideExtend(c, TDir::Right); break;
-    case 20: SlideExtend(c, TDir::Up); break;
-    case 21: SlideExtend(c, TDir::Down); break;
+    case 1:
+        SlideStretch(c, TDir::Left);
+        break;
+    case 2:
+        SlideStretch(c, TDir::Right);
+        break;
+    case 18:
+        SlideStretch(c, TDir::Up);
+        break;
+    case 19:
+        SlideStretch(c, TDir::Down);
+        break;
+    case 3:
+        SlideExtend(c, TDir::Left);
+        break;
+    case 4:
+        SlideExtend(c, TDir::Right);
+        break;
+    case 20:
+        SlideExtend(c, TDir::Up);
+        break;
+    case 21:
+        SlideExtend(c, TDir::Down);
+        break;
     // Regular wiping
-    case 5: Wipe(c, TDir::Left); break;
-    case 6: Wipe(c, TDir::Right); break;
-    case 23: Wipe(c, TDir::Up); break;
-    case 22: Wipe(c, TDir::Down); break;
-    case 7: WipeStretch(c, TDir::Left); break;
-    case 8: WipeStretch(c, TDir::Right); break;
-    case 24: WipeStretch(c, TDir::Up); break;
-    case 25: WipeStretch(c, TDir::Down); break;
-    case 15: Scroll(c, TDir::Left); break;
-    case 14: Scroll(c, TDir::Right); break;
-    case 32: Scroll(c, TDir::Up); break;
-    case 31: Scroll(c, TDir::Down); break;
+    case 5:
+        Wipe(c, TDir::Left);
+        break;
+    case 6:
+        Wipe(c, TDir::Right);
+        break;
+    case 23:
+        Wipe(c, TDir::Up);
+        break;
+    case 22:
+        Wipe(c, TDir::Down);
+        break;
+    case 7:
+        WipeStretch(c, TDir::Left);
+        break;
+    case 8:
+        WipeStretch(c, TDir::Right);
+        break;
+    case 24:
+        WipeStretch(c, TDir::Up);
+        break;
+    case 25:
+        WipeStretch(c, TDir::Down);
+        break;
+    case 15:
+        Scroll(c, TDir::Left);
+        break;
+    case 14:
+        Scroll(c, TDir::Right);
+        break;
+    case 32:
+        Scroll(c, TDir::Up);
+        break;
+    case 31:
+        Scroll(c, TDir::Down);
+        break;
     // Expand show
-    case 12: ExpandPlain(c, true, false); break;
-    case 11: ExpandPlain(c, true, true); break;
-    case 29: ExpandPlain(c, false, false); break;
-    case 28: ExpandPlain(c, false, true); break;
-    case 9: ExpandStretch(c, true, false); break;
-    case 10: ExpandStretch(c, true, true); break;
-    case 26: ExpandStretch(c, false, false); break;
-    case 27: ExpandStretch(c, false, true); break;
-    case 13: CoverIn(c, true); break;
-    case 30: CoverIn(c, false); break;
-    case 51: FourSides(c, true, false); break;
-    case 52: FourSides(c, true, true); break;
-    case 54: FourSides(c, false, false); break;
-    case 53: FourSides(c, false, true); break;
-    case 55: CornersCross(c, false); break;
-    case 56: CornersCross(c, true); break;
-    case 57: OblongCross(c); break;
+    case 12:
+        ExpandPlain(c, true, false);
+        break;
+    case 11:
+        ExpandPlain(c, true, true);
+        break;
+    case 29:
+        ExpandPlain(c, false, false);
+        break;
+    case 28:
+        ExpandPlain(c, false, true);
+        break;
+    case 9:
+        ExpandStretch(c, true, false);
+        break;
+    case 10:
+        ExpandStretch(c, true, true);
+        break;
+    case 26:
+        ExpandStretch(c, false, false);
+        break;
+    case 27:
+        ExpandStretch(c, false, true);
+        break;
+    case 13:
+        CoverIn(c, true);
+        break;
+    case 30:
+        CoverIn(c, false);
+        break;
+    case 51:
+        FourSides(c, true, false);
+        break;
+    case 52:
+        FourSides(c, true, true);
+        break;
+    case 54:
+        FourSides(c, false, false);
+        break;
+    case 53:
+        FourSides(c, false, true);
+        break;
+    case 55:
+        CornersCross(c, false);
+        break;
+    case 56:
+        CornersCross(c, true);
+        break;
+    case 57:
+        OblongCross(c);
+        break;
     // Splash show
-    case 16: Splash(c, TDir::Left); break;
-    case 17: Splash(c, TDir::Right); break;
-    case 33: Splash(c, TDir::Up); break;
-    case 34: Splash(c, TDir::Down); break;
+    case 16:
+        Splash(c, TDir::Left);
+        break;
+    case 17:
+        Splash(c, TDir::Right);
+        break;
+    case 33:
+        Splash(c, TDir::Up);
+        break;
+    case 34:
+        Splash(c, TDir::Down);
+        break;
     // Corner slide
-    case 35: CornerSlide(c, K::Stretch, TCorner::TopLeft); break;
-    case 36: CornerSlide(c, K::Stretch, TCorner::BottomLeft); break;
-    case 37: CornerSlide(c, K::Stretch, TCorner::BottomRight); break;
-    case 38: CornerSlide(c, K::Stretch, TCorner::TopRight); break;
-    case 39: CornerSlide(c, K::Extend, TCorner::TopLeft); break;
-    case 40: CornerSlide(c, K::Extend, TCorner::BottomLeft); break;
-    case 41: CornerSlide(c, K::Extend, TCorner::BottomRight); break;
-    case 42: CornerSlide(c, K::Extend, TCorner::TopRight); break;
-    case 43: CornerSlide(c, K::Plain, TCorner::TopLeft); break;
-    case 44: CornerSlide(c, K::Plain, TCorner::BottomLeft); break;
-    case 45: CornerSlide(c, K::Plain, TCorner::BottomRight); break;
-    case 46: CornerSlide(c, K::Plain, TCorner::TopRight); break;
-    case 47: CornerSlide(c, K::Shrink, TCorner::TopLeft); break;
-    case 48: CornerSlide(c, K::Shrink, TCorner::BottomLeft); break;
-    case 49: CornerSlide(c, K::Shrink, TCorner::BottomRight); break;
-    case 50: CornerSlide(c, K::Shrink, TCorner::TopRight); break;
+    case 35:
+        CornerSlide(c, K::Stretch, TCorner::TopLeft);
+        break;
+    case 36:
+        CornerSlide(c, K::Stretch, TCorner::BottomLeft);
+        break;
+    case 37:
+        CornerSlide(c, K::Stretch, TCorner::BottomRight);
+        break;
+    case 38:
+        CornerSlide(c, K::Stretch, TCorner::TopRight);
+        break;
+    case 39:
+        CornerSlide(c, K::Extend, TCorner::TopLeft);
+        break;
+    case 40:
+        CornerSlide(c, K::Extend, TCorner::BottomLeft);
+        break;
+    case 41:
+        CornerSlide(c, K::Extend, TCorner::BottomRight);
+        break;
+    case 42:
+        CornerSlide(c, K::Extend, TCorner::TopRight);
+        break;
+    case 43:
+        CornerSlide(c, K::Plain, TCorner::TopLeft);
+        break;
+    case 44:
+        CornerSlide(c, K::Plain, TCorner::BottomLeft);
+        break;
+    case 45:
+        CornerSlide(c, K::Plain, TCorner::BottomRight);
+        break;
+    case 46:
+        CornerSlide(c, K::Plain, TCorner::TopRight);
+        break;
+    case 47:
+        CornerSlide(c, K::Shrink, TCorner::TopLeft);
+        break;
+    case 48:
+        CornerSlide(c, K::Shrink, TCorner::BottomLeft);
+        break;
+    case 49:
+        CornerSlide(c, K::Shrink, TCorner::BottomRight);
+        break;
+    case 50:
+        CornerSlide(c, K::Shrink, TCorner::TopRight);
+        break;
     // Blind show
-    case 60: Blinds(c, TDir::Left, false); break;
-    case 61: Blinds(c, TDir::Right, false); break;
-    case 71: Blinds(c, TDir::Up, false); break;
-    case 72: Blinds(c, TDir::Down, false); break;
-    case 62: Blinds(c, TDir::Left, true); break;
-    case 63: Blinds(c, TDir::Right, true); break;
-    case 73: Blinds(c, TDir::Up, true); break;
-    case 74: Blinds(c, TDir::Down, true); break;
-    case 64: BlindCross(c, true); break;
-    case 75: BlindCross(c, false); break;
+    case 60:
+        Blinds(c, TDir::Left, false);
+        break;
+    case 61:
+        Blinds(c, TDir::Right, false);
+        break;
+    case 71:
+        Blinds(c, TDir::Up, false);
+        break;
+    case 72:
+        Blinds(c, TDir::Down, false);
+        break;
+    case 62:
+        Blinds(c, TDir::Left, true);
+        break;
+    case 63:
+        Blinds(c, TDir::Right, true);
+        break;
+    case 73:
+        Blinds(c, TDir::Up, true);
+        break;
+    case 74:
+        Blinds(c, TDir::Down, true);
+        break;
+    case 64:
+        BlindCross(c, true);
+        break;
+    case 75:
+        BlindCross(c, false);
+        break;
     // Arc wiping (angles clockwise on screen from the +x axis)
-    case 58: Arc(c, 0.0, c.H, 1.5 * Pi, Pi / 2.0, true); break;     // from upright, turning right
-    case 59: Arc(c, c.W, c.H, 1.5 * Pi, Pi / 2.0, false); break;   // from upright, turning left
-    case 69: Arc(c, 0.0, 0.0, 0.0, Pi / 2.0, true); break;         // from level, turning down
-    case 70: Arc(c, 0.0, c.H, 2.0 * Pi, Pi / 2.0, false); break;   // from level, turning up
-    case 80: ArcCorner(c, TCorner::BottomRight); break;
-    case 81: ArcCorner(c, TCorner::BottomLeft); break;
-    case 82: ArcCorner(c, TCorner::TopRight); break;
-    case 83: ArcCorner(c, TCorner::TopLeft); break;
-    case 84: Round(c, true); break;
-    case 85: Round(c, false); break;
+    case 58:
+        Arc(c, 0.0, c.H, 1.5 * Pi, Pi / 2.0, true);
+        break;  // from upright, turning right
+    case 59:
+        Arc(c, c.W, c.H, 1.5 * Pi, Pi / 2.0, false);
+        break;  // from upright, turning left
+    case 69:
+        Arc(c, 0.0, 0.0, 0.0, Pi / 2.0, true);
+        break;  // from level, turning down
+    case 70:
+        Arc(c, 0.0, c.H, 2.0 * Pi, Pi / 2.0, false);
+        break;  // from level, turning up
+    case 80:
+        ArcCorner(c, TCorner::BottomRight);
+        break;
+    case 81:
+        ArcCorner(c, TCorner::BottomLeft);
+        break;
+    case 82:
+        ArcCorner(c, TCorner::TopRight);
+        break;
+    case 83:
+        ArcCorner(c, TCorner::TopLeft);
+        break;
+    case 84:
+        Round(c, true);
+        break;
+    case 85:
+        Round(c, false);
+        break;
     // Random wave
-    case 65: Wave(c, TWave::Left); break;
-    case 66: Wave(c, TWave::Right); break;
-    case 76: Wave(c, TWave::Up); break;
-    case 77: Wave(c, TWave::Down); break;
-    case 67: Wave(c, TWave::LeftRightOut); break;
-    case 68: Wave(c, TWave::LeftRightIn); break;
-    case 79: Wave(c, TWave::UpDownIn); break;
-    case 78: Wave(c, TWave::UpDownOut); break;
-    case 100: Wave(c, TWave::TopLeft); break;
-    case 101: Wave(c, TWave::BottomLeft); break;
-    case 102: Wave(c, TWave::TopRight); break;
-    case 103: Wave(c, TWave::BottomRight); break;
-    case 104: Wave(c, TWave::TopBottomLeft); break;
-    case 105: Wave(c, TWave::TopBottomRight); break;
-    case 106: Wave(c, TWave::LeftRightUp); break;
-    case 107: Wave(c, TWave::LeftRightDown); break;
-    case 108: Wave(c, TWave::CrossOut); break;
-    case 109: Wave(c, TWave::RectangleIn); break;
+    case 65:
+        Wave(c, TWave::Left);
+        break;
+    case 66:
+        Wave(c, TWave::Right);
+        break;
+    case 76:
+        Wave(c, TWave::Up);
+        break;
+    case 77:
+        Wave(c, TWave::Down);
+        break;
+    case 67:
+        Wave(c, TWave::LeftRightOut);
+        break;
+    case 68:
+        Wave(c, TWave::LeftRightIn);
+        break;
+    case 79:
+        Wave(c, TWave::UpDownIn);
+        break;
+    case 78:
+        Wave(c, TWave::UpDownOut);
+        break;
+    case 100:
+        Wave(c, TWave::TopLeft);
+        break;
+    case 101:
+        Wave(c, TWave::BottomLeft);
+        break;
+    case 102:
+        Wave(c, TWave::TopRight);
+        break;
+    case 103:
+        Wave(c, TWave::BottomRight);
+        break;
+    case 104:
+        Wave(c, TWave::TopBottomLeft);
+        break;
+    case 105:
+        Wave(c, TWave::TopBottomRight);
+        break;
+    case 106:
+        Wave(c, TWave::LeftRightUp);
+        break;
+    case 107:
+        Wave(c, TWave::LeftRightDown);
+        break;
+    case 108:
+        Wave(c, TWave::CrossOut);
+        break;
+    case 109:
+        Wave(c, TWave::RectangleIn);
+        break;
     // Box line
-    case 86: BoxLine(c, TBoxOrder::TopLeft, false); break;
-    case 87: BoxLine(c, TBoxOrder::BottomLeft, false); break;
-    case 88: BoxLine(c, TBoxOrder::TopRight, false); break;
-    case 89: BoxLine(c, TBoxOrder::BottomRight, false); break;
-    case 90: BoxLine(c, TBoxOrder::TopLeft, true); break;
-    case 91: BoxLine(c, TBoxOrder::BottomLeft, true); break;
-    case 92: BoxLine(c, TBoxOrder::TopRight, true); break;
-    case 93: BoxLine(c, TBoxOrder::BottomRight, true); break;
-    case 94: BoxLine(c, TBoxOrder::TopBottomLeft, true); break;
-    case 95: BoxLine(c, TBoxOrder::TopBottomRight, true); break;
-    case 96: BoxLine(c, TBoxOrder::LeftRightUp, true); break;
-    case 97: BoxLine(c, TBoxOrder::LeftRightDown, true); break;
-    case 98: BoxLine(c, TBoxOrder::Cross, true); break;
-    case 99: BoxLine(c, TBoxOrder::Alternation, false); break;
+    case 86:
+        BoxLine(c, TBoxOrder::TopLeft, false);
+        break;
+    case 87:
+        BoxLine(c, TBoxOrder::BottomLeft, false);
+        break;
+    case 88:
+        BoxLine(c, TBoxOrder::TopRight, false);
+        break;
+    case 89:
+        BoxLine(c, TBoxOrder::BottomRight, false);
+        break;
+    case 90:
+        BoxLine(c, TBoxOrder::TopLeft, true);
+        break;
+    case 91:
+        BoxLine(c, TBoxOrder::BottomLeft, true);
+        break;
+    case 92:
+        BoxLine(c, TBoxOrder::TopRight, true);
+        break;
+    case 93:
+        BoxLine(c, TBoxOrder::BottomRight, true);
+        break;
+    case 94:
+        BoxLine(c, TBoxOrder::TopBottomLeft, true);
+        break;
+    case 95:
+        BoxLine(c, TBoxOrder::TopBottomRight, true);
+        break;
+    case 96:
+        BoxLine(c, TBoxOrder::LeftRightUp, true);
+        break;
+    case 97:
+        BoxLine(c, TBoxOrder::LeftRightDown, true);
+        break;
+    case 98:
+        BoxLine(c, TBoxOrder::Cross, true);
+        break;
+    case 99:
+        BoxLine(c, TBoxOrder::Alternation, false);
+        break;
     // Cross wiping
-    case 110: CrossCorner(c, TCorner::TopLeft); break;
-    case 111: CrossCorner(c, TCorner::TopRight); break;
-    case 112: CrossCorner(c, TCorner::BottomLeft); break;
-    case 113: CrossCorner(c, TCorner::BottomRight); break;
-    case 114: CrossCentre(c, true); break;
-    case 115: CrossCentre(c, false); break;
-    case 116: WindMill(c); break;
+    case 110:
+        CrossCorner(c, TCorner::TopLeft);
+        break;
+    case 111:
+        CrossCorner(c, TCorner::TopRight);
+        break;
+    case 112:
+        CrossCorner(c, TCorner::BottomLeft);
+        break;
+    case 113:
+        CrossCorner(c, TCorner::BottomRight);
+        break;
+    case 114:
+        CrossCentre(c, true);
+        break;
+    case 115:
+        CrossCentre(c, false);
+        break;
+    case 116:
+        WindMill(c);
+        break;
     // Miscellaneous
-    case 117: Triangle(c); break;
-    case 118: Flash(c); break;
-    case 127: Dissolve(c); break;
+    case 117:
+        Triangle(c);
+        break;
+    case 118:
+        Flash(c);
+        break;
+    case 127:
+        Dissolve(c);
+        break;
     // Swarm show
-    case 123: Swarm(c, TDir::Left); break;
-    case 124: Swarm(c, TDir::Right); break;
-    case 125: Swarm(c, TDir::Up); break;
-    case 126: Swarm(c, TDir::Down); break;
-    default: break;
+    case 123:
+        Swarm(c, TDir::Left);
+        break;
+    case 124:
+        Swarm(c, TDir::Right);
+        break;
+    case 125:
+        Swarm(c, TDir::Up);
+        break;
+    case 126:
+        Swarm(c, TDir::Down);
+        break;
+    default:
+        break;
     }
 }
 
@@ -1099,7 +1446,8 @@ QImage PlacePicture(const QImage& picture, const QSize& target, TPlacement place
         break;
     }
     case TPlacement::Fit:
-        painter.drawImage(FitRect(picture.width(), picture.height(), target.width(), target.height()).toQRect(), picture);
+        painter.drawImage(FitRect(picture.width(), picture.height(), target.width(), target.height()).toQRect(),
+                          picture);
         break;
     case TPlacement::Stretch:
         painter.drawImage(QRect(QPoint(0, 0), target), picture);
@@ -1108,7 +1456,8 @@ QImage PlacePicture(const QImage& picture, const QSize& target, TPlacement place
     return canvas;
 }
 
-bool RenderTransition(int effect, const QImage& from, const QImage& to, int step, int stepCount, quint32 seed, QImage& out)
+bool RenderTransition(int effect, const QImage& from, const QImage& to, int step, int stepCount, quint32 seed,
+                      QImage& out)
 {
     if (!IsValidEffect(effect) || stepCount < 1 || step < 0 || step > stepCount)
         return false;

@@ -31,8 +31,7 @@ enum class TPlacement {
 
 // A Format_RGB32 picture of size target: the picture placed as asked over background
 // (a 0xAARRGGBB value). A null picture gives the background alone.
-QImage PlacePicture(const QImage& picture, const QSize& target, TPlacement placement,
-                    QRgb background = 0xFF000000u);
+QImage PlacePicture(const QImage& picture, const QSize& target, TPlacement placement, QRgb background = 0xFF000000u);
 
 // Renders frame step of stepCount (0 <= step <= stepCount, stepCount >= 1) of effect
 // from picture from to picture to into out. from and to must have the same size and the
@@ -41,5 +40,5 @@ QImage PlacePicture(const QImage& picture, const QSize& target, TPlacement place
 // stepCount equals to. seed drives the random effects (waves, dissolve, swarm): the same
 // seed gives the same frames. Returns false, leaving out untouched, when an argument is
 // not acceptable.
-bool RenderTransition(int effect, const QImage& from, const QImage& to, int step,
-                      int stepCount, quint32 seed, QImage& out);
+bool RenderTransition(int effect, const QImage& from, const QImage& to, int step, int stepCount, quint32 seed,
+                      QImage& out);

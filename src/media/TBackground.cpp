@@ -7,9 +7,10 @@
 #include <QPainter>
 
 TBackground::TBackground(QPaintDevice* canvas, int areaWidth, int areaHeight)
-    : m_canvas(canvas), m_areaWidth(areaWidth), m_areaHeight(areaHeight)
-{
-}
+    : m_canvas(canvas)
+    , m_areaWidth(areaWidth)
+    , m_areaHeight(areaHeight)
+{}
 
 QColor TBackground::ToQColor(quint32 color)
 {
@@ -180,11 +181,20 @@ bool TBackground::Draw(QPainter& painter, QString* error)
     case ModeGradient:
         m_painter = &painter;
         switch (m_direction) {
-        case LeftToRight: DrawGradient(m_areaWidth, &TBackground::FillBandLeftToRight); break;
-        case RightToLeft: DrawGradient(m_areaWidth, &TBackground::FillBandRightToLeft); break;
-        case TopToBottom: DrawGradient(m_areaHeight, &TBackground::FillBandTopToBottom); break;
-        case BottomToTop: DrawGradient(m_areaHeight, &TBackground::FillBandBottomToTop); break;
-        default: break;
+        case LeftToRight:
+            DrawGradient(m_areaWidth, &TBackground::FillBandLeftToRight);
+            break;
+        case RightToLeft:
+            DrawGradient(m_areaWidth, &TBackground::FillBandRightToLeft);
+            break;
+        case TopToBottom:
+            DrawGradient(m_areaHeight, &TBackground::FillBandTopToBottom);
+            break;
+        case BottomToTop:
+            DrawGradient(m_areaHeight, &TBackground::FillBandBottomToTop);
+            break;
+        default:
+            break;
         }
         m_painter = nullptr;
         break;

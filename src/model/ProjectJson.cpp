@@ -31,23 +31,22 @@ bool ToInteger(const QJsonValue& v, double lo, double hi, qint64& out)
 
 TFieldBinding BoolField(bool TProjectFields::*member)
 {
-    return {
-        [member](const TScreenSaverFile& p) { return QJsonValue(p.*member); },
-        [member](TScreenSaverFile& p, const QJsonValue& v, QString& why) {
-            if (!v.isBool()) {
-                why = QStringLiteral("true or false");
-                return false;
-            }
-            p.*member = v.toBool();
-            return true;
-        }};
+    return {[member](const TScreenSaverFile& p) { return QJsonValue(p.*member); },
+            [member](TScreenSaverFile& p, const QJsonValue& v, QString& why) {
+                if (!v.isBool()) {
+                    why = QStringLiteral("true or false");
+                    return false;
+                }
+                p.*member = v.toBool();
+                return true;
+            }};
 }
 
 // Reads an object whose keys must all be known; every binding takes its key when present.
 template <typename Target>
 bool ReadObject(const QJsonObject& json, Target& target,
-    const std::map<QString, std::function<bool(Target&, const QJsonValue&, QString&)>>& setters,
-    const QString& where, QString& error)
+                const std::map<QString, std::function<bool(Target&, const QJsonValue&, QString&)>>& setters,
+                const QString& where, QString& error)
 {
     for (auto it = json.begin(); it != json.end(); ++it) {
         const auto found = setters.find(it.key());
@@ -66,12 +65,13 @@ bool ReadObject(const QJsonObject& json, Target& target,
 
 QJsonObject FontToJson(const TCaptionFont& f)
 {
-    return QJsonObject{{"Name", f.Name}, {"Color", f.Color}, {"Charset", int(f.Charset)}, {"Size", f.Size},
-        {"Style", int(f.Style)}};
+    return QJsonObject{
+        {"Name", f.Name}, {"Color", f.Color}, {"Charset", int(f.Charset)}, {"Size", f.Size}, {"Style", int(f.Style)}};
 }
 
 template <typename T>
-std::function<bool(T&, const QJsonValue&, QString&)> IntSetter(double lo, double hi, std::function<void(T&, qint64)> apply)
+std::function<bool(T&, const QJsonValue&, QString&)> IntSetter(double lo, double hi,
+                                                               std::function<void(T&, qint64)> apply)
 {
     return [=](T& t, const QJsonValue& v, QString& why) {
         qint64 n = 0;
@@ -97,18 +97,17 @@ std::function<bool(T&, const QJsonValue&, QString&)> StringSetter(std::function<
     };
 }
 
-template <typename T>
-TFieldBinding IntField(T TProjectFields::*member)
+template <typename T> TFieldBinding IntField(T TProjectFields::*member)
 {
     return {[member](const TScreenSaverFile& p) { return QJsonValue(static_cast<qint64>(p.*member)); },
-        IntSetter<TScreenSaverFile>(double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max()),
-            [member](TScreenSaverFile& p, qint64 n) { p.*member = static_cast<T>(n); })};
+            IntSetter<TScreenSaverFile>(double(std::numeric_limits<T>::min()), double(std::numeric_limits<T>::max()),
+                                        [member](TScreenSaverFile& p, qint64 n) { p.*member = static_cast<T>(n); })};
 }
 
 TFieldBinding StringField(QString TProjectFields::*member)
 {
     return {[member](const TScreenSaverFile& p) { return QJsonValue(p.*member); },
-        StringSetter<TScreenSaverFile>([member](TScreenSaverFile& p, const QString& text) { p.*member = text; })};
+            StringSetter<TScreenSaverFile>([member](TScreenSaverFile& p, const QString& text) { p.*member = text; })};
 }
 
 constexpr double kI32Min = std::numeric_limits<qint32>::min();
@@ -142,9 +141,15 @@ QJsonArray ItemsToJson(const TItemList& list)
 {
     QJsonArray array;
     for (const TItemRecord& r : list.Items())
-        array.append(QJsonObject{{"Caption", r.Caption}, {"FileName", r.FileName}, {"FileExt", r.FileExt},
-            {"Kind", int(r.Kind)}, {"Offset", r.Offset}, {"Size", r.Size}, {"Width", r.Width},
-            {"Height", r.Height}, {"Length", r.Length}});
+        array.append(QJsonObject{{"Caption", r.Caption},
+                                 {"FileName", r.FileName},
+                                 {"FileExt", r.FileExt},
+                                 {"Kind", int(r.Kind)},
+                                 {"Offset", r.Offset},
+                                 {"Size", r.Size},
+                                 {"Width", r.Width},
+                                 {"Height", r.Height},
+                                 {"Length", r.Length}});
     return array;
 }
 
@@ -199,8 +204,8 @@ const std::vector<std::pair<QString, TFieldBinding>>& Bindings()
         {"DisableKeyPress", BoolField(&P::DisableKeyPress)},
         {"CaptionLocation", IntField(&P::CaptionLocation)},
         {"CaptionFont",
-            {[](const TScreenSaverFile& p) { return QJsonValue(FontToJson(p.CaptionFont)); },
-                [](TScreenSaverFile& p, const QJsonValue& v, QString& why) { return FontFromJson(v, p.CaptionFont, why); }}},
+         {[](const TScreenSaverFile& p) { return QJsonValue(FontToJson(p.CaptionFont)); },
+          [](TScreenSaverFile& p, const QJsonValue& v, QString& why) { return FontFromJson(v, p.CaptionFont, why); }}},
         {"MediaPlayOrder", IntField(&P::MediaPlayOrder)},
         {"ImageInterval", IntField(&P::ImageInterval)},
         {"ImageEnlargeFit", BoolField(&P::ImageEnlargeFit)},
@@ -230,30 +235,30 @@ const std::vector<std::pair<QString, TFieldBinding>>& Bindings()
         {"EffectDelay", IntField(&P::EffectDelay)},
         {"EffectPlayOrder", IntField(&P::EffectPlayOrder)},
         {"Effects",
-            {[](const TScreenSaverFile& p) {
-                 QJsonArray a;
-                 for (qint32 i = 0; i < p.EffectCount; ++i)
-                     a.append(p.Effects[static_cast<size_t>(i)]);
-                 return QJsonValue(a);
-             },
-                [](TScreenSaverFile& p, const QJsonValue& v, QString& why) {
-                    const QJsonArray a = v.toArray();
-                    if (!v.isArray() || a.size() > MaxEffects) {
-                        why = QStringLiteral("an array of at most %1 integers").arg(MaxEffects);
-                        return false;
-                    }
-                    std::vector<qint32> values;
-                    for (const QJsonValue& e : a) {
-                        qint64 n = 0;
-                        if (!ToInteger(e, kI32Min, kI32Max, n)) {
-                            why = QStringLiteral("an array of integers");
-                            return false;
-                        }
-                        values.push_back(qint32(n));
-                    }
-                    p.SetEffects(values.data(), qint32(values.size()));
-                    return true;
-                }}},
+         {[](const TScreenSaverFile& p) {
+              QJsonArray a;
+              for (qint32 i = 0; i < p.EffectCount; ++i)
+                  a.append(p.Effects[static_cast<size_t>(i)]);
+              return QJsonValue(a);
+          },
+          [](TScreenSaverFile& p, const QJsonValue& v, QString& why) {
+              const QJsonArray a = v.toArray();
+              if (!v.isArray() || a.size() > MaxEffects) {
+                  why = QStringLiteral("an array of at most %1 integers").arg(MaxEffects);
+                  return false;
+              }
+              std::vector<qint32> values;
+              for (const QJsonValue& e : a) {
+                  qint64 n = 0;
+                  if (!ToInteger(e, kI32Min, kI32Max, n)) {
+                      why = QStringLiteral("an array of integers");
+                      return false;
+                  }
+                  values.push_back(qint32(n));
+              }
+              p.SetEffects(values.data(), qint32(values.size()));
+              return true;
+          }}},
         {"Note", StringField(&P::Note)},
         {"BannerFileName", StringField(&P::BannerFileName)},
         {"StaticName", StringField(&P::StaticName)},
@@ -267,15 +272,15 @@ const std::vector<std::pair<QString, TFieldBinding>>& Bindings()
         {"StaticOffset", IntField(&P::StaticOffset)},
         {"StaticSize", IntField(&P::StaticSize)},
         {"MediaList",
-            {[](const TScreenSaverFile& p) { return QJsonValue(ItemsToJson(p.MediaList())); },
-                [](TScreenSaverFile& p, const QJsonValue& v, QString& why) {
-                    return ItemsFromJson(v, p.MediaList(), QStringLiteral("MediaList"), why);
-                }}},
+         {[](const TScreenSaverFile& p) { return QJsonValue(ItemsToJson(p.MediaList())); },
+          [](TScreenSaverFile& p, const QJsonValue& v, QString& why) {
+              return ItemsFromJson(v, p.MediaList(), QStringLiteral("MediaList"), why);
+          }}},
         {"MusicList",
-            {[](const TScreenSaverFile& p) { return QJsonValue(ItemsToJson(p.MusicList())); },
-                [](TScreenSaverFile& p, const QJsonValue& v, QString& why) {
-                    return ItemsFromJson(v, p.MusicList(), QStringLiteral("MusicList"), why);
-                }}},
+         {[](const TScreenSaverFile& p) { return QJsonValue(ItemsToJson(p.MusicList())); },
+          [](TScreenSaverFile& p, const QJsonValue& v, QString& why) {
+              return ItemsFromJson(v, p.MusicList(), QStringLiteral("MusicList"), why);
+          }}},
         {"ThemeName", StringField(&P::ThemeName)},
     };
     return bindings;

@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QSettings>
 
-TFileList::TFileList(const QString& key) : m_registry(OpenRegistryKey(key))
+TFileList::TFileList(const QString& key)
+    : m_registry(OpenRegistryKey(key))
 {
     LoadList();
 }

@@ -25,7 +25,8 @@ constexpr qint64 kMinItemBytes = 4 + 4 + 4 + 5 * 4;
 // consumed.
 class TProjectReader {
 public:
-    explicit TProjectReader(QIODevice& device) : m_device(device)
+    explicit TProjectReader(QIODevice& device)
+        : m_device(device)
     {
         constexpr qint64 kMemoryLimit = qint64(512) << 20;
         if (!m_device.isSequential()) {
@@ -237,8 +238,7 @@ void WriteItems(TProjectWriter& out, const TItemList& list)
 }
 
 // Reads the layout after the magic into fields; false on any failure.
-bool ReadFields(TProjectReader& in, TProjectFields& f, std::vector<TItemRecord>& media,
-    std::vector<TItemRecord>& music)
+bool ReadFields(TProjectReader& in, TProjectFields& f, std::vector<TItemRecord>& media, std::vector<TItemRecord>& music)
 {
     f.Version = in.Unsigned();
     if (f.Version < ProjectVersion1)
@@ -376,8 +376,8 @@ QByteArray EncodeProject(const TProjectFields& f, const TItemList& media, const 
     out.Boolean(f.UseSettingsBox);
     out.Boolean(f.UseBanner);
     for (int i = 0; i < 5; ++i)
-        out.Byte(0);      // reserved
-    out.Integer(0);       // reserved
+        out.Byte(0);  // reserved
+    out.Integer(0);   // reserved
     out.Integer(f.BannerSize);
     out.Integer(f.BannerOffset);
     out.String(f.StaticName);
@@ -543,9 +543,11 @@ void TScreenSaverFile::LoadFromFile(const QString& fileName)
     if (!file.exists())
         throw TProjectFileError(QStringLiteral("%1 does not exist").arg(QDir::toNativeSeparators(fileName)));
     if (!file.open(QIODevice::ReadOnly))
-        throw TProjectFileError(QStringLiteral("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
+        throw TProjectFileError(
+            QStringLiteral("%1 cannot be opened: %2").arg(QDir::toNativeSeparators(fileName), file.errorString()));
     if (!LoadFromStream(&file))
-        throw TProjectFileError(QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(fileName), ReadErrorText(m_lastReadError)));
+        throw TProjectFileError(
+            QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(fileName), ReadErrorText(m_lastReadError)));
 }
 
 bool TScreenSaverFile::CreateNew(const QString& fileName)

@@ -23,9 +23,9 @@ inline constexpr int MaxEffects = 256;
 struct TCaptionFont {
     QString Name = QStringLiteral("MS Sans Serif");
     qint32 Color = static_cast<qint32>(0x80000008);  // system window-text colour
-    quint8 Charset = 1;                               // default character set
-    qint32 Size = 8;                                  // points
-    quint8 Style = 0;  // 1 bold, 2 italic, 4 underline, 8 strike-out
+    quint8 Charset = 1;                              // default character set
+    qint32 Size = 8;                                 // points
+    quint8 Style = 0;                                // 1 bold, 2 italic, 4 underline, 8 strike-out
 
     bool operator==(const TCaptionFont&) const = default;
 };
@@ -98,7 +98,6 @@ struct TProjectFields {
     qint32 StaticSize = 0;
 
     QString ThemeName;
-
 };
 
 // Why the last read failed; empty when it succeeded.
@@ -175,7 +174,10 @@ class TSingleFile : public TMulitFile {};
 // Thrown by LoadFromFile; what() names the file and the reason.
 class TProjectFileError : public std::exception {
 public:
-    explicit TProjectFileError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit TProjectFileError(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    {}
     const char* what() const noexcept override { return m_utf8.constData(); }
     const QString& Message() const { return m_message; }
 

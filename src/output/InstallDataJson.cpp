@@ -35,7 +35,7 @@ TInstallData InitialInstallData(const TScreenSaverFile& project)
 
 bool ApplyInstallDataJson(const QByteArray& json, TInstallData& data, QString& error)
 {
-    QJsonParseError parse {};
+    QJsonParseError parse{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &parse);
     if (parse.error != QJsonParseError::NoError) {
         error = QStringLiteral("not valid JSON: %1 at offset %2").arg(parse.errorString()).arg(parse.offset);
@@ -48,15 +48,29 @@ bool ApplyInstallDataJson(const QByteArray& json, TInstallData& data, QString& e
     using TField = std::variant<QString*, qint32*, bool*>;
     TInstallData d = data;
     const std::pair<const char*, TField> fields[] = {
-        {"Title", &d.Title}, {"Copyright", &d.Copyright}, {"WebSite", &d.WebSite},
-        {"LicenseFile", &d.LicenseFile}, {"BeforeFile", &d.BeforeFile}, {"AfterFile", &d.AfterFile},
-        {"DesktopTitle", &d.DesktopTitle}, {"BackgroundPicture", &d.BackgroundPicture}, {"IconFile", &d.IconFile},
-        {"ThemeName", &d.ThemeName}, {"BeginColor", &d.BeginColor}, {"EndColor", &d.EndColor},
-        {"GradientDirection", &d.GradientDirection}, {"UseBackground", &d.UseBackground},
-        {"StartMenuGroup", &d.StartMenuGroup}, {"InternetShortcut", &d.InternetShortcut},
-        {"UninstallIcon", &d.UninstallIcon}, {"ConfigureShortcut", &d.ConfigureShortcut},
-        {"RunShortcut", &d.RunShortcut}, {"DesktopIcon", &d.DesktopIcon}, {"UsePicture", &d.UsePicture},
-        {"ReadmeShortcut", &d.ReadmeShortcut}, {"ReadmeIsBefore", &d.ReadmeIsBefore},
+        {"Title", &d.Title},
+        {"Copyright", &d.Copyright},
+        {"WebSite", &d.WebSite},
+        {"LicenseFile", &d.LicenseFile},
+        {"BeforeFile", &d.BeforeFile},
+        {"AfterFile", &d.AfterFile},
+        {"DesktopTitle", &d.DesktopTitle},
+        {"BackgroundPicture", &d.BackgroundPicture},
+        {"IconFile", &d.IconFile},
+        {"ThemeName", &d.ThemeName},
+        {"BeginColor", &d.BeginColor},
+        {"EndColor", &d.EndColor},
+        {"GradientDirection", &d.GradientDirection},
+        {"UseBackground", &d.UseBackground},
+        {"StartMenuGroup", &d.StartMenuGroup},
+        {"InternetShortcut", &d.InternetShortcut},
+        {"UninstallIcon", &d.UninstallIcon},
+        {"ConfigureShortcut", &d.ConfigureShortcut},
+        {"RunShortcut", &d.RunShortcut},
+        {"DesktopIcon", &d.DesktopIcon},
+        {"UsePicture", &d.UsePicture},
+        {"ReadmeShortcut", &d.ReadmeShortcut},
+        {"ReadmeIsBefore", &d.ReadmeIsBefore},
     };
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {

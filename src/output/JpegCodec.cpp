@@ -28,8 +28,8 @@ void IgnoreMessage(j_common_ptr) {}
 bool CompressRows(const QImage& rgb, J_COLOR_SPACE space, int components, int quality, unsigned char** buffer,
                   unsigned long* size)
 {
-    jpeg_compress_struct info {};
-    TJpegErrorManager errors {};
+    jpeg_compress_struct info{};
+    TJpegErrorManager errors{};
     info.err = jpeg_std_error(&errors.Public);
     errors.Public.error_exit = ExitByJump;
     errors.Public.output_message = IgnoreMessage;
@@ -57,8 +57,8 @@ bool CompressRows(const QImage& rgb, J_COLOR_SPACE space, int components, int qu
 
 bool DecompressAll(const QByteArray& data, std::vector<unsigned char>& row, int* width, int* height)
 {
-    jpeg_decompress_struct info {};
-    TJpegErrorManager errors {};
+    jpeg_decompress_struct info{};
+    TJpegErrorManager errors{};
     info.err = jpeg_std_error(&errors.Public);
     errors.Public.error_exit = ExitByJump;
     errors.Public.output_message = IgnoreMessage;
@@ -67,7 +67,8 @@ bool DecompressAll(const QByteArray& data, std::vector<unsigned char>& row, int*
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()), static_cast<unsigned long>(data.size()));
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(data.constData()),
+                 static_cast<unsigned long>(data.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
         jpeg_destroy_decompress(&info);
         return false;

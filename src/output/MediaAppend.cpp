@@ -113,5 +113,6 @@ void WriteInt32(QFile& output, qint32 value)
     const quint32 v = static_cast<quint32>(value);
     const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
     if (output.write(bytes, 4) != 4)
-        throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(ShownPath(output.fileName()), output.errorString()));
+        throw TBuildError(
+            QStringLiteral("Cannot write %1: %2").arg(ShownPath(output.fileName()), output.errorString()));
 }

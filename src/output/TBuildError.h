@@ -9,7 +9,10 @@
 
 class TBuildError : public std::exception {
 public:
-    explicit TBuildError(QString message) : m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    explicit TBuildError(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    {}
     const char* what() const noexcept override { return m_utf8.constData(); }
     const QString& Message() const { return m_message; }
 

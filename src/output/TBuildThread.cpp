@@ -1,17 +1,18 @@
 #include "output/TBuildThread.h"
 
+#include "model/TScreenSaverFile.h"
 #include "output/BuildCopy.h"
 #include "output/TBuildError.h"
-#include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
 
 #include <exception>
 #include <new>
 
 TBuildThread::TBuildThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildCopyProvider provider)
-    : Window(window), Project(project), m_provider(std::move(provider))
-{
-}
+    : Window(window)
+    , Project(project)
+    , m_provider(std::move(provider))
+{}
 
 TBuildThread::~TBuildThread()
 {

@@ -1,9 +1,9 @@
 #include "output/TCreateExeThread.h"
 
+#include "model/TScreenSaverFile.h"
 #include "output/BuildCopy.h"
 #include "output/MediaAppend.h"
 #include "output/TBuildError.h"
-#include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
 
 #include <QBuffer>
@@ -15,10 +15,10 @@ QString ExePath(const QString& title)
     return JoinPath(OutputFolder, SafeFileName(title) + QStringLiteral(".exe"));
 }
 
-TCreateExeThread::TCreateExeThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildCopyProvider provider)
+TCreateExeThread::TCreateExeThread(TProgressReceiver* window, const TScreenSaverFile& project,
+                                   TBuildCopyProvider provider)
     : TBuildThread(window, project, std::move(provider))
-{
-}
+{}
 
 void TCreateExeThread::run()
 {

@@ -1,10 +1,10 @@
 #include "output/TCreateInstallationThread.h"
 
+#include "model/ProjectText.h"
+#include "model/TScreenSaverFile.h"
 #include "output/BuildCopy.h"
 #include "output/MediaAppend.h"
 #include "output/TBuildError.h"
-#include "model/ProjectText.h"
-#include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
 
 #include <QDir>
@@ -24,7 +24,9 @@ bool IsReadableFile(const QString& path)
 // The little-endian writer of the appended part of the self-installing program.
 class TInstallerWriter {
 public:
-    explicit TInstallerWriter(QFile& file) : m_file(file) {}
+    explicit TInstallerWriter(QFile& file)
+        : m_file(file)
+    {}
 
     void WriteInteger(qint32 value)
     {
@@ -53,8 +55,10 @@ public:
         while (left > 0) {
             const qint64 n = input.read(buffer.get(), std::min(left, AppendBufferBytes));
             if (n <= 0)
-                throw TBuildError(QStringLiteral("Cannot read %1: %2").arg(ShownPath(path),
-                    n < 0 ? input.errorString() : QStringLiteral("the file became shorter while it was packed")));
+                throw TBuildError(QStringLiteral("Cannot read %1: %2")
+                                      .arg(ShownPath(path),
+                                           n < 0 ? input.errorString()
+                                                 : QStringLiteral("the file became shorter while it was packed")));
             Write(buffer.get(), n, path);
             left -= n;
         }
@@ -68,7 +72,8 @@ private:
         while (done < size) {
             const qint64 n = m_file.write(data + done, size - done);
             if (n <= 0)
-                throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(ShownPath(m_file.fileName()), m_file.errorString()));
+                throw TBuildError(
+                    QStringLiteral("Cannot write %1: %2").arg(ShownPath(m_file.fileName()), m_file.errorString()));
             done += n;
         }
     }
@@ -85,9 +90,9 @@ QString InstallerPath(const QString& title)
 
 TCreateInstallationThread::TCreateInstallationThread(TProgressReceiver* window, const TScreenSaverFile& project,
                                                      TBuildCopyProvider provider)
-    : TBuildThread(window, project, std::move(provider)), WorkFolder(GetTempFolder())
-{
-}
+    : TBuildThread(window, project, std::move(provider))
+    , WorkFolder(GetTempFolder())
+{}
 
 void TCreateInstallationThread::run()
 {
@@ -141,8 +146,8 @@ bool TCreateInstallationThread::VerifyFiles()
     return true;
 }
 
-void TCreateInstallationThread::PackPicture(QFile& archive, bool& use, QString& fileName, qint32& offset,
-                                            qint32& size, const QString& code)
+void TCreateInstallationThread::PackPicture(QFile& archive, bool& use, QString& fileName, qint32& offset, qint32& size,
+                                            const QString& code)
 {
     if (!use || !PathExists(fileName)) {
         use = false;
@@ -172,10 +177,12 @@ void TCreateInstallationThread::BuildPackage()
     const QString archivePath = JoinPath(WorkFolder, baseName + QStringLiteral(".mda"));
     QFile archive(archivePath);
     if (!archive.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
-        throw TBuildError(QStringLiteral("Cannot create the media data archive %1: %2").arg(ShownPath(archivePath), archive.errorString()));
+        throw TBuildError(QStringLiteral("Cannot create the media data archive %1: %2")
+                              .arg(ShownPath(archivePath), archive.errorString()));
     PackageList.append(archivePath);
 
-    PackPicture(archive, copy->UseBanner, copy->BannerFileName, copy->BannerOffset, copy->BannerSize, QStringLiteral("bn"));
+    PackPicture(archive, copy->UseBanner, copy->BannerFileName, copy->BannerOffset, copy->BannerSize,
+                QStringLiteral("bn"));
     Step();
     PackPicture(archive, copy->UseStatic, copy->StaticName, copy->StaticOffset, copy->StaticSize, QStringLiteral("st"));
     Step();
@@ -217,7 +224,8 @@ void TCreateInstallationThread::BuildPackage()
                 if (item.Size <= SplitThreshold) {
                     item.Offset = static_cast<qint32>(position);
                     item.Size = AppendFile(archive, item.FileName);
-                    item.FileName = item.Kind == KindMovie ? QStringLiteral("001.001") : QStringLiteral("001") + item.FileExt;
+                    item.FileName =
+                        item.Kind == KindMovie ? QStringLiteral("001.001") : QStringLiteral("001") + item.FileExt;
                 } else {
                     makeSeparate(item);
                 }

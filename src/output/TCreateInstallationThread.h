@@ -12,8 +12,7 @@ class QFile;
 class TCreateInstallationThread : public TBuildThread {
 public:
     // Created idle: the creator fills InstallData (and may change WorkFolder), then start()s.
-    TCreateInstallationThread(TProgressReceiver* window, const TScreenSaverFile& project,
-                              TBuildCopyProvider provider);
+    TCreateInstallationThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildCopyProvider provider);
 
     QString WorkFolder;
     // Groups of one line (a temporary file, packed under its own name and deleted) or of

@@ -1,7 +1,7 @@
 #include "output/UnpackedScreenSaver.h"
 
-#include "output/BuildCopy.h"
 #include "model/TScreenSaverFile.h"
+#include "output/BuildCopy.h"
 #include "system/UnitGlobe.h"
 
 #include <QDir>

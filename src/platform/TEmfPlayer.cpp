@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr uint32_t kEmfSignature = 0x464D4520; // " EMF"
+constexpr uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr double kPixelsPerInch = 96.0;
 constexpr double kHundredthMmPerInch = 2540.0;
 constexpr uint32_t kStockObject = 0x80000000u;
@@ -90,26 +90,27 @@ enum MapMode : uint32_t {
 };
 
 struct TEmfLayout {
-    QRect Bounds;        // device units, inclusive
-    QRectF Frame;        // hundredths of a millimetre
-    QSizeF DevicePixels; // reference device size in pixels
-    QSizeF DeviceMm;     // and in millimetres
+    QRect Bounds;         // device units, inclusive
+    QRectF Frame;         // hundredths of a millimetre
+    QSizeF DevicePixels;  // reference device size in pixels
+    QSizeF DeviceMm;      // and in millimetres
     uint32_t Handles = 0;
 };
 
 class TEmfPlayer {
 public:
     TEmfPlayer(const TByteView& file, const TEmfLayout& layout, QImage& image, QPainter& painter)
-        : File(file), Layout(layout), Image(image),
-          Canvas(painter, int(std::min<uint32_t>(layout.Handles, kMaxObjects)))
+        : File(file)
+        , Layout(layout)
+        , Image(image)
+        , Canvas(painter, int(std::min<uint32_t>(layout.Handles, kMaxObjects)))
     {
         PixelsPerMm = QSizeF(Layout.DevicePixels.width() / Layout.DeviceMm.width(),
                              Layout.DevicePixels.height() / Layout.DeviceMm.height());
         // Reference device to picture pixels: the frame fills the picture.
-        const QRectF frameDevice(Layout.Frame.left() / 100.0 * PixelsPerMm.width(),
-                                 Layout.Frame.top() / 100.0 * PixelsPerMm.height(),
-                                 Layout.Frame.width() / 100.0 * PixelsPerMm.width(),
-                                 Layout.Frame.height() / 100.0 * PixelsPerMm.height());
+        const QRectF frameDevice(
+            Layout.Frame.left() / 100.0 * PixelsPerMm.width(), Layout.Frame.top() / 100.0 * PixelsPerMm.height(),
+            Layout.Frame.width() / 100.0 * PixelsPerMm.width(), Layout.Frame.height() / 100.0 * PixelsPerMm.height());
         DeviceToImage.scale(Image.width() / frameDevice.width(), Image.height() / frameDevice.height());
         DeviceToImage.translate(-frameDevice.left(), -frameDevice.top());
     }
@@ -390,7 +391,7 @@ void TEmfPlayer::PlayRecord(uint32_t type, const TByteView& r)
         Canvas.IntersectClipRect(box(8));
         break;
     case EmrExtSelectClipRgn:
-        if (r.U32(8) == 0 && r.U32(12) == 5) // no region, RGN_COPY: back to no clipping
+        if (r.U32(8) == 0 && r.U32(12) == 5)  // no region, RGN_COPY: back to no clipping
             Canvas.ResetClip();
         break;
     case EmrSaveDc:
@@ -411,8 +412,8 @@ void TEmfPlayer::PlayRecord(uint32_t type, const TByteView& r)
         Canvas.DeleteObject(r.U32(8));
         break;
     case EmrCreatePen:
-        Canvas.CreateObjectAt(r.U32(8), TGdiPen{TMetafileCanvas::MakePen(r.U32(12), r.I32(16),
-                                                                          TMetafileCanvas::ColorRef(r.U32(24)))});
+        Canvas.CreateObjectAt(
+            r.U32(8), TGdiPen{TMetafileCanvas::MakePen(r.U32(12), r.I32(16), TMetafileCanvas::ColorRef(r.U32(24)))});
         break;
     case EmrExtCreatePen: {
         // handle, bitmap offsets (4), then style, width, brush style, colour, hatch
@@ -425,8 +426,9 @@ void TEmfPlayer::PlayRecord(uint32_t type, const TByteView& r)
         break;
     }
     case EmrCreateBrushIndirect:
-        Canvas.CreateObjectAt(r.U32(8), TGdiBrush{TMetafileCanvas::MakeBrush(
-                                            r.U32(12), TMetafileCanvas::ColorRef(r.U32(16)), r.U32(20))});
+        Canvas.CreateObjectAt(
+            r.U32(8),
+            TGdiBrush{TMetafileCanvas::MakeBrush(r.U32(12), TMetafileCanvas::ColorRef(r.U32(16)), r.U32(20))});
         break;
     case EmrCreateDibPatternBrushPt: {
         const TByteView info = r.Sub(r.U32(16), r.U32(20));
@@ -499,7 +501,7 @@ void TEmfPlayer::PlayRecord(uint32_t type, const TByteView& r)
         // bounds, x, y, cx, cy, rop, x src, y src, transform, colour, usage, bitmap parts
         const QRectF target(r.I32(24), r.I32(28), r.I32(32), r.I32(36));
         const uint32_t rop = r.U32(40);
-        if (r.U32(88) == 0) { // no source bitmap: a pattern fill
+        if (r.U32(88) == 0) {  // no source bitmap: a pattern fill
             Canvas.PatBlt(target, rop);
             break;
         }
@@ -521,11 +523,11 @@ void TEmfPlayer::PlayRecord(uint32_t type, const TByteView& r)
         Text(r, type == EmrExtTextOutW);
         break;
     default:
-        break; // comments (EMF+ included), palettes, regions and device settings
+        break;  // comments (EMF+ included), palettes, regions and device settings
     }
 }
 
-} // namespace
+}  // namespace
 
 bool LooksLikeEmf(const TByteView& file)
 {
@@ -544,8 +546,8 @@ QImage ReadEmf(const TByteView& file, QString& reason)
     layout.Handles = file.U16(56);
     layout.DevicePixels = QSizeF(file.I32(72), file.I32(76));
     layout.DeviceMm = QSizeF(file.I32(80), file.I32(84));
-    if (layout.DevicePixels.width() <= 0 || layout.DevicePixels.height() <= 0 || layout.DeviceMm.width() <= 0
-        || layout.DeviceMm.height() <= 0) {
+    if (layout.DevicePixels.width() <= 0 || layout.DevicePixels.height() <= 0 || layout.DeviceMm.width() <= 0 ||
+        layout.DeviceMm.height() <= 0) {
         reason = QStringLiteral("damaged enhanced metafile (reference device)");
         return QImage();
     }

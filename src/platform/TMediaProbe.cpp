@@ -28,8 +28,8 @@ bool HasMediaSupport(std::span<const char* const> demuxers, std::span<const char
 bool ProbeMediaPlayer()
 {
     static constexpr std::array<const char*, 4> demuxers{"mpeg", "asf", "avi", "mov"};
-    static constexpr std::array<const char*, 11> decoders{
-        "mpeg1video", "mpeg2video", "msmpeg4", "wmv1", "wmv2", "wmv3", "mpeg4", "h264", "mp2", "mp3", "wmav2"};
+    static constexpr std::array<const char*, 11> decoders{"mpeg1video", "mpeg2video", "msmpeg4", "wmv1", "wmv2", "wmv3",
+                                                          "mpeg4",      "h264",       "mp2",     "mp3",  "wmav2"};
     return HasMediaSupport(demuxers, decoders);
 }
 

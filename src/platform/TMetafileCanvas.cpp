@@ -28,9 +28,10 @@ double AngleOf(const QRectF& box, QPointF p)
     return std::atan2(-(p.y() - c.y()) * box.width(), (p.x() - c.x()) * box.height()) * 180.0 / std::numbers::pi;
 }
 
-} // namespace
+}  // namespace
 
-TMetafileCanvas::TMetafileCanvas(QPainter& painter, int objectSlots) : P(painter)
+TMetafileCanvas::TMetafileCanvas(QPainter& painter, int objectSlots)
+    : P(painter)
 {
     Objects.resize(size_t(std::max(objectSlots, 0)));
     State.Pen = MakePen(0, 0, Qt::black);
@@ -93,9 +94,9 @@ QPen TMetafileCanvas::MakePen(uint32_t style, double width, QColor colour)
 QBrush TMetafileCanvas::MakeBrush(uint32_t style, QColor colour, uint32_t hatch)
 {
     switch (style) {
-    case 1: // BS_NULL
+    case 1:  // BS_NULL
         return QBrush(Qt::NoBrush);
-    case 2: { // BS_HATCHED
+    case 2: {  // BS_HATCHED
         static constexpr Qt::BrushStyle kHatches[] = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                                                       Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
         return QBrush(colour, hatch < 6 ? kHatches[hatch] : Qt::SolidPattern);
@@ -138,34 +139,40 @@ void TMetafileCanvas::SelectObject(uint32_t slot)
 void TMetafileCanvas::SelectStockObject(uint32_t stock)
 {
     switch (stock) {
-    case 0: // WHITE_BRUSH
+    case 0:  // WHITE_BRUSH
         State.Brush = QBrush(Qt::white);
         break;
-    case 1: // LTGRAY_BRUSH
+    case 1:  // LTGRAY_BRUSH
         State.Brush = QBrush(QColor(192, 192, 192));
         break;
-    case 2: // GRAY_BRUSH
+    case 2:  // GRAY_BRUSH
         State.Brush = QBrush(QColor(128, 128, 128));
         break;
-    case 3: // DKGRAY_BRUSH
+    case 3:  // DKGRAY_BRUSH
         State.Brush = QBrush(QColor(64, 64, 64));
         break;
-    case 4: // BLACK_BRUSH
+    case 4:  // BLACK_BRUSH
         State.Brush = QBrush(Qt::black);
         break;
-    case 5: // NULL_BRUSH
+    case 5:  // NULL_BRUSH
         State.Brush = QBrush(Qt::NoBrush);
         break;
-    case 6: // WHITE_PEN
+    case 6:  // WHITE_PEN
         State.Pen = MakePen(0, 0, Qt::white);
         break;
-    case 7: // BLACK_PEN
+    case 7:  // BLACK_PEN
         State.Pen = MakePen(0, 0, Qt::black);
         break;
-    case 8: // NULL_PEN
+    case 8:  // NULL_PEN
         State.Pen = MakePen(5, 0, Qt::black);
         break;
-    case 10: case 11: case 12: case 13: case 14: case 16: case 17: // fonts
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:  // fonts
         State.Font = TGdiFont{};
         State.Font.Face = QStringLiteral("DejaVu Sans");
         break;
@@ -336,7 +343,7 @@ void TMetafileCanvas::Arc(ArcKind kind, const QRectF& rawBox, QPointF start, QPo
     const double from = AngleOf(box, start);
     double sweep = AngleOf(box, end) - from;
     if (sweep <= 0)
-        sweep += 360; // arcs run counter-clockwise
+        sweep += 360;  // arcs run counter-clockwise
     QPainterPath path;
     if (kind == ArcKind::Pie)
         path.moveTo(Centre(box));
@@ -356,17 +363,17 @@ void TMetafileCanvas::FillRect(const QRectF& box, const QBrush& brush)
 void TMetafileCanvas::PatBlt(const QRectF& box, uint32_t rop)
 {
     switch (rop) {
-    case 0x00000042: // BLACKNESS
+    case 0x00000042:  // BLACKNESS
         FillRect(box, Qt::black);
         break;
-    case 0x00FF0062: // WHITENESS
+    case 0x00FF0062:  // WHITENESS
         FillRect(box, Qt::white);
         break;
-    case 0x00F00021: // PATCOPY
+    case 0x00F00021:  // PATCOPY
         FillRect(box, State.Brush);
         break;
     default:
-        break; // raster operations that read the destination are left out
+        break;  // raster operations that read the destination are left out
     }
 }
 
@@ -536,11 +543,11 @@ bool DibFitsData(const TByteView& info, qint64 bitsAvailable)
     }
     if (!info.Good || !PictureSizeAllowed(width, height))
         return false;
-    if (compression == 1 || compression == 2) { // RLE8, RLE4: the header gives the data size
+    if (compression == 1 || compression == 2) {  // RLE8, RLE4: the header gives the data size
         const uint32_t dataBytes = headerBytes >= 40 ? info.U32(20) : 0;
         return width * height <= bitsAvailable * 256 && qint64(dataBytes) <= bitsAvailable;
     }
-    if (compression == 4 || compression == 5) // embedded JPEG or PNG: their own reader checks
+    if (compression == 4 || compression == 5)  // embedded JPEG or PNG: their own reader checks
         return true;
     const qint64 rowBytes = ((width * bitCount + 31) / 32) * 4;
     return bitCount > 0 && rowBytes * height <= bitsAvailable;
@@ -600,7 +607,7 @@ QImage DecodeDib(const TByteView& info, const TByteView& separateBits)
 }
 
 QImage RenderMetafile(qint64 width, qint64 height, QString& reason,
-    const std::function<bool(QImage&, QPainter&, QString&)>& play)
+                      const std::function<bool(QImage&, QPainter&, QString&)>& play)
 {
     if (!PictureSizeAllowed(width, height)) {
         reason = QStringLiteral("picture size %1 x %2 is not allowed").arg(width).arg(height);

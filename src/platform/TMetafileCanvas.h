@@ -21,8 +21,8 @@
 
 // A font as the metafile describes it, in logical units.
 struct TGdiFont {
-    int Height = -12; // negative: character height; positive: cell height
-    int Escapement = 0; // tenths of a degree, counter-clockwise
+    int Height = -12;    // negative: character height; positive: cell height
+    int Escapement = 0;  // tenths of a degree, counter-clockwise
     int Weight = 400;
     bool Italic = false, Underline = false, StrikeOut = false;
     QString Face;
@@ -34,7 +34,7 @@ struct TGdiPen {
 struct TGdiBrush {
     QBrush Brush;
 };
-struct TGdiOther {}; // palettes, regions: take a slot, draw nothing
+struct TGdiOther {};  // palettes, regions: take a slot, draw nothing
 
 using TGdiObject = std::variant<TGdiPen, TGdiBrush, TGdiFont, TGdiOther>;
 
@@ -52,7 +52,7 @@ enum TTextAlign : uint32_t {
 struct TGdiMapping {
     QPointF WindowOrg, ViewportOrg;
     QSizeF WindowExt{1, 1}, ViewportExt{1, 1};
-    uint32_t MapMode = 1; // MM_TEXT
+    uint32_t MapMode = 1;  // MM_TEXT
     QTransform World;
     bool WindowExtSet = false;
 };
@@ -62,8 +62,8 @@ public:
     TMetafileCanvas(QPainter& painter, int objectSlots);
 
     // Object table.
-    void CreateObject(TGdiObject object);        // first free slot (WMF)
-    void CreateObjectAt(uint32_t slot, TGdiObject object); // given slot (EMF)
+    void CreateObject(TGdiObject object);                   // first free slot (WMF)
+    void CreateObjectAt(uint32_t slot, TGdiObject object);  // given slot (EMF)
     void SelectObject(uint32_t slot);
     void SelectStockObject(uint32_t stock);
     void DeleteObject(uint32_t slot);
@@ -170,4 +170,4 @@ inline QRectF BoxLtrb(double left, double top, double right, double bottom)
 // smooth painter. A null image, with reason set, when the size is not allowed, memory is
 // short or play fails.
 QImage RenderMetafile(qint64 width, qint64 height, QString& reason,
-    const std::function<bool(QImage&, QPainter&, QString&)>& play);
+                      const std::function<bool(QImage&, QPainter&, QString&)>& play);

@@ -15,8 +15,8 @@ inline constexpr qint64 kMaxPictureBytes = qint64(1) << 30;
 
 inline bool PictureSizeAllowed(qint64 width, qint64 height)
 {
-    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide
-        && width * height * 4 <= kMaxPictureBytes;
+    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
+        width * height * 4 <= kMaxPictureBytes;
 }
 
 // A view of bytes whose reads never go past the end: a read out of range gives 0 and
@@ -24,7 +24,10 @@ inline bool PictureSizeAllowed(qint64 width, qint64 height)
 class TByteView {
 public:
     TByteView() = default;
-    TByteView(const uchar* data, qint64 size) : Data(data), Size(size) {}
+    TByteView(const uchar* data, qint64 size)
+        : Data(data)
+        , Size(size)
+    {}
 
     const uchar* Data = nullptr;
     qint64 Size = 0;
@@ -43,15 +46,12 @@ public:
         return TByteView(Data + offset, count);
     }
     uint8_t U8(qint64 at) const { return Has(at, 1) ? Data[at] : Fail(); }
-    uint16_t U16(qint64 at) const
-    {
-        return Has(at, 2) ? uint16_t(Data[at] | (Data[at + 1] << 8)) : Fail();
-    }
+    uint16_t U16(qint64 at) const { return Has(at, 2) ? uint16_t(Data[at] | (Data[at + 1] << 8)) : Fail(); }
     int16_t I16(qint64 at) const { return int16_t(U16(at)); }
     uint32_t U32(qint64 at) const
     {
-        return Has(at, 4) ? uint32_t(Data[at]) | (uint32_t(Data[at + 1]) << 8) | (uint32_t(Data[at + 2]) << 16)
-                                | (uint32_t(Data[at + 3]) << 24)
+        return Has(at, 4) ? uint32_t(Data[at]) | (uint32_t(Data[at + 1]) << 8) | (uint32_t(Data[at + 2]) << 16) |
+                (uint32_t(Data[at + 3]) << 24)
                           : Fail();
     }
     int32_t I32(qint64 at) const { return int32_t(U32(at)); }
@@ -62,14 +62,11 @@ public:
         std::memcpy(&value, &bits, 4);
         return value;
     }
-    uint16_t BeU16(qint64 at) const
-    {
-        return Has(at, 2) ? uint16_t((Data[at] << 8) | Data[at + 1]) : Fail();
-    }
+    uint16_t BeU16(qint64 at) const { return Has(at, 2) ? uint16_t((Data[at] << 8) | Data[at + 1]) : Fail(); }
     uint32_t BeU32(qint64 at) const
     {
-        return Has(at, 4) ? (uint32_t(Data[at]) << 24) | (uint32_t(Data[at + 1]) << 16) | (uint32_t(Data[at + 2]) << 8)
-                                | uint32_t(Data[at + 3])
+        return Has(at, 4) ? (uint32_t(Data[at]) << 24) | (uint32_t(Data[at + 1]) << 16) |
+                (uint32_t(Data[at + 2]) << 8) | uint32_t(Data[at + 3])
                           : Fail();
     }
     int32_t BeI32(qint64 at) const { return int32_t(BeU32(at)); }

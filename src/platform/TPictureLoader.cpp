@@ -20,7 +20,9 @@ constexpr qint64 kHeadBytes = 64;
 // The file's bytes, mapped when the platform allows it, read otherwise.
 class TFileBytes {
 public:
-    explicit TFileBytes(const QString& path) : File(path) {}
+    explicit TFileBytes(const QString& path)
+        : File(path)
+    {}
     ~TFileBytes()
     {
         if (Mapped)
@@ -132,7 +134,7 @@ QImage ReadHeaderlessDib(const TByteView& file, QString& reason)
     return ReadWithQt(buffer, "bmp", TPictureKind::HeaderlessDib, reason);
 }
 
-} // namespace
+}  // namespace
 
 TPictureKind DetectPictureKind(const QByteArray& head)
 {
@@ -143,8 +145,8 @@ TPictureKind DetectPictureKind(const QByteArray& head)
         return TPictureKind::Jpeg;
     if (view.StartsWith("GIF87a") || view.StartsWith("GIF89a"))
         return TPictureKind::Gif;
-    if ((view.StartsWith("II") && view.U8(2) == 42 && view.U8(3) == 0)
-        || (view.StartsWith("MM") && view.U8(2) == 0 && view.U8(3) == 42))
+    if ((view.StartsWith("II") && view.U8(2) == 42 && view.U8(3) == 0) ||
+        (view.StartsWith("MM") && view.U8(2) == 0 && view.U8(3) == 42))
         return TPictureKind::Tiff;
     if (view.StartsWith("8BPS"))
         return TPictureKind::Psd;
@@ -154,11 +156,11 @@ TPictureKind DetectPictureKind(const QByteArray& head)
         return TPictureKind::Wmf;
     // A bitmap information header with one plane and a known depth.
     const uint32_t headerBytes = view.U32(0);
-    const bool infoHeader = headerBytes == 40 || headerBytes == 52 || headerBytes == 56 || headerBytes == 64
-        || headerBytes == 108 || headerBytes == 124;
+    const bool infoHeader = headerBytes == 40 || headerBytes == 52 || headerBytes == 56 || headerBytes == 64 ||
+        headerBytes == 108 || headerBytes == 124;
     const uint16_t bitCount = view.U16(14);
-    if (view.Good && infoHeader && view.U16(12) == 1
-        && (bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32))
+    if (view.Good && infoHeader && view.U16(12) == 1 &&
+        (bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32))
         return TPictureKind::HeaderlessDib;
     return TPictureKind::Unknown;
 }

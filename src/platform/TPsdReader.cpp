@@ -62,7 +62,7 @@ int ColourChannels(uint16_t mode)
     }
 }
 
-} // namespace
+}  // namespace
 
 QImage ReadPsd(const TByteView& file, QString& reason)
 {
@@ -90,8 +90,8 @@ QImage ReadPsd(const TByteView& file, QString& reason)
         return QImage();
     }
     const bool depthOk = (psd.Mode == Bitmap) ? psd.Depth == 1 : (psd.Depth == 8 || psd.Depth == 16);
-    const bool modeOk = psd.Mode == Bitmap || psd.Mode == Grayscale || psd.Mode == Indexed || psd.Mode == Rgb
-        || psd.Mode == Cmyk || psd.Mode == Multichannel || psd.Mode == Duotone;
+    const bool modeOk = psd.Mode == Bitmap || psd.Mode == Grayscale || psd.Mode == Indexed || psd.Mode == Rgb ||
+        psd.Mode == Cmyk || psd.Mode == Multichannel || psd.Mode == Duotone;
     if (!modeOk || !depthOk || (psd.Mode == Indexed && psd.Depth != 8)) {
         reason = QStringLiteral("unsupported Photoshop picture (colour mode %1, %2 bits)").arg(psd.Mode).arg(psd.Depth);
         return QImage();
@@ -194,9 +194,9 @@ QImage ReadPsd(const TByteView& file, QString& reason)
             const std::vector<uchar>& in = raw[size_t(c)];
             for (uint32_t x = 0; x < psd.Width; ++x) {
                 if (psd.Depth == 1)
-                    out[x] = (in[x / 8] & (0x80 >> (x % 8))) ? 0 : 255; // set bits are black
+                    out[x] = (in[x / 8] & (0x80 >> (x % 8))) ? 0 : 255;  // set bits are black
                 else if (psd.Depth == 16)
-                    out[x] = in[size_t(x) * 2]; // big-endian: the high byte first
+                    out[x] = in[size_t(x) * 2];  // big-endian: the high byte first
                 else
                     out[x] = in[x];
             }

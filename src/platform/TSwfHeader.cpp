@@ -45,7 +45,9 @@ public:
 // Reads bits from the start of the body, most significant bit first.
 class TBitReader {
 public:
-    explicit TBitReader(const std::vector<unsigned char>& bytes) : Bytes(bytes) {}
+    explicit TBitReader(const std::vector<unsigned char>& bytes)
+        : Bytes(bytes)
+    {}
     bool Read(int count, uint32_t& value)
     {
         value = 0;
@@ -174,7 +176,7 @@ std::optional<TSwfInfo> Fail(QString* error, const QString& path, const char* re
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<TSwfInfo> ReadSwfHeader(const QString& path, QString* error)
 {
@@ -225,8 +227,8 @@ std::optional<TSwfInfo> ReadSwfHeader(const QString& path, QString* error)
     TBitReader bits(sink.Head);
     uint32_t nbits = 0;
     int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
-    if (!bits.Read(5, nbits) || !bits.ReadSigned(int(nbits), xMin) || !bits.ReadSigned(int(nbits), xMax)
-        || !bits.ReadSigned(int(nbits), yMin) || !bits.ReadSigned(int(nbits), yMax))
+    if (!bits.Read(5, nbits) || !bits.ReadSigned(int(nbits), xMin) || !bits.ReadSigned(int(nbits), xMax) ||
+        !bits.ReadSigned(int(nbits), yMin) || !bits.ReadSigned(int(nbits), yMax))
         return Fail(error, path, "damaged Flash file (stage rectangle)");
     const size_t at = bits.ByteAlignedPosition();
     if (at + 4 > sink.Head.size())

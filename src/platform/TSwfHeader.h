@@ -9,9 +9,9 @@
 
 struct TSwfInfo {
     int Version = 0;
-    int Width = 0;        // stage width in pixels (twips / 20, rounded)
-    int Height = 0;       // stage height in pixels
-    double FrameRate = 0; // frames per second (8.8 fixed point in the file)
+    int Width = 0;         // stage width in pixels (twips / 20, rounded)
+    int Height = 0;        // stage height in pixels
+    double FrameRate = 0;  // frames per second (8.8 fixed point in the file)
     int FrameCount = 0;
 };
 

@@ -58,7 +58,7 @@ enum WmfRecord : uint16_t {
 
 struct TWmfLayout {
     bool Placeable = false;
-    QRect Box;          // placeable box in logical units
+    QRect Box;  // placeable box in logical units
     int UnitsPerInch = 0;
     qint64 FirstRecord = 0;
     int Objects = 0;
@@ -76,7 +76,9 @@ QString DecodeAnsi(const uchar* data, qint64 size)
 // One record: its parameters are 16-bit words after the 6-byte size and function.
 class TWmfRecord {
 public:
-    TWmfRecord(const TByteView& file, qint64 at, qint64 words) : View(file.Sub(at, words * 2)) {}
+    TWmfRecord(const TByteView& file, qint64 at, qint64 words)
+        : View(file.Sub(at, words * 2))
+    {}
     int16_t W(int index) const { return View.I16(6 + 2 * qint64(index)); }
     uint16_t U(int index) const { return View.U16(6 + 2 * qint64(index)); }
     uint32_t U32At(int index) const { return View.U32(6 + 2 * qint64(index)); }
@@ -105,9 +107,11 @@ QPolygonF Points(const TWmfRecord& r, int firstWord, int count)
 class TWmfPlayer {
 public:
     TWmfPlayer(const TByteView& file, const TWmfLayout& layout, QImage& image, QPainter& painter)
-        : File(file), Layout(layout), Image(image), Canvas(painter, layout.Objects)
-    {
-    }
+        : File(file)
+        , Layout(layout)
+        , Image(image)
+        , Canvas(painter, layout.Objects)
+    {}
 
     bool Play(QString& reason);
 
@@ -221,7 +225,8 @@ void TWmfPlayer::PlayRecord(uint16_t function, const TWmfRecord& r)
         Canvas.CreateObject(TGdiPen{TMetafileCanvas::MakePen(r.U(0), r.W(1), TMetafileCanvas::ColorRef(r.U32At(3)))});
         break;
     case MetaCreateBrushIndirect:
-        Canvas.CreateObject(TGdiBrush{TMetafileCanvas::MakeBrush(r.U(0), TMetafileCanvas::ColorRef(r.U32At(1)), r.U(3))});
+        Canvas.CreateObject(
+            TGdiBrush{TMetafileCanvas::MakeBrush(r.U(0), TMetafileCanvas::ColorRef(r.U32At(1)), r.U(3))});
         break;
     case MetaDibCreatePatternBrush: {
         const QImage pattern = DecodeDib(r.Bytes(2), TByteView());
@@ -318,7 +323,7 @@ void TWmfPlayer::PlayRecord(uint16_t function, const TWmfRecord& r)
         const QPointF at(r.W(1), r.W(0));
         const int count = r.W(2);
         const uint16_t options = r.U(3);
-        const bool hasBox = (options & 0x0006) != 0; // ETO_OPAQUE or ETO_CLIPPED
+        const bool hasBox = (options & 0x0006) != 0;  // ETO_OPAQUE or ETO_CLIPPED
         const QRectF box = hasBox ? BoxLtrb(r.W(4), r.W(5), r.W(6), r.W(7)) : QRectF();
         const TByteView text = r.Bytes(hasBox ? 8 : 4).Sub(0, std::max(count, 0));
         if (!text.Good)
@@ -340,7 +345,7 @@ void TWmfPlayer::PlayRecord(uint16_t function, const TWmfRecord& r)
             DrawDib(r, 8, QRectF(r.W(7), r.W(6), r.W(5), r.W(4)), QRectF(r.W(3), r.W(2), r.W(5), r.W(4)));
         break;
     default:
-        break; // escapes, palettes, regions and device settings draw nothing here
+        break;  // escapes, palettes, regions and device settings draw nothing here
     }
 }
 
@@ -364,7 +369,7 @@ bool FindWindow(const TByteView& file, qint64 at, QRect& box)
     return false;
 }
 
-} // namespace
+}  // namespace
 
 bool LooksLikeWmf(const TByteView& file)
 {

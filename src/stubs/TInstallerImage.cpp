@@ -16,7 +16,10 @@ constexpr quint32 kTrailerMagic = 0xFFEEFFEE;
 // Reads little-endian values from a file between a start and a limit, never past it.
 class TBoundedReader {
 public:
-    TBoundedReader(QFile& file, qint64 limit) : m_file(file), m_limit(limit) {}
+    TBoundedReader(QFile& file, qint64 limit)
+        : m_file(file)
+        , m_limit(limit)
+    {}
 
     bool Failed() const { return !m_error.isEmpty(); }
     const QString& Error() const { return m_error; }
@@ -36,7 +39,8 @@ public:
             Fail(QStringLiteral("the file ends inside %1").arg(QLatin1String(what)));
             return 0;
         }
-        return static_cast<qint32>(quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24));
+        return static_cast<qint32>(quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) |
+                                   (quint32(b[3]) << 24));
     }
     bool Bool(const char* what) { return Int(what) != 0; }
 
@@ -176,10 +180,8 @@ bool ReadInstallerImage(const QString& path, TInstallerImage& image, QString& er
         const QString& Name;
         bool Present;
     } documents[] = {
-        {"license", h.LicenseFile, !h.LicenseFile.isEmpty()},
-        {"before", h.BeforeFile, !h.BeforeFile.isEmpty()},
-        {"after", h.AfterFile, !h.AfterFile.isEmpty()},
-        {"icon", h.IconFile, !h.IconFile.isEmpty()},
+        {"license", h.LicenseFile, !h.LicenseFile.isEmpty()}, {"before", h.BeforeFile, !h.BeforeFile.isEmpty()},
+        {"after", h.AfterFile, !h.AfterFile.isEmpty()},       {"icon", h.IconFile, !h.IconFile.isEmpty()},
         {"background", h.BackgroundPicture, h.UsePicture},
     };
     for (const auto& document : documents) {
@@ -214,7 +216,8 @@ bool IsSafeStoredName(const QString& name)
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         return false;
     for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7F)
             return false;
     }
     return true;

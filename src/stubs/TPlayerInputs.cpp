@@ -33,26 +33,37 @@ QString KindName(const TItemRecord& item)
     if (item.Offset == OffsetWebAddress)
         return QStringLiteral("web");
     switch (item.Kind) {
-    case KindImage: return QStringLiteral("image");
-    case KindFlash: return QStringLiteral("flash");
-    case KindMovie: return QStringLiteral("movie");
-    case KindReal: return QStringLiteral("realmedia");
-    case KindAudio: return QStringLiteral("audio");
-    default: return QStringLiteral("none");
+    case KindImage:
+        return QStringLiteral("image");
+    case KindFlash:
+        return QStringLiteral("flash");
+    case KindMovie:
+        return QStringLiteral("movie");
+    case KindReal:
+        return QStringLiteral("realmedia");
+    case KindAudio:
+        return QStringLiteral("audio");
+    default:
+        return QStringLiteral("none");
     }
 }
 
 class TPlaceChecker {
 public:
-    explicit TPlaceChecker(const TPlayerInputs& inputs) : m_in(inputs) {}
+    explicit TPlaceChecker(const TPlayerInputs& inputs)
+        : m_in(inputs)
+    {}
 
     void Describe(TItemPlace& place, qint64 offset, qint64 size, const QString& fileName) const
     {
         const QString dataName = QFileInfo(m_in.DataPath).fileName();
         if (offset >= 0) {
-            place.Where = QStringLiteral("%1 %2 offset %3 size %4")
-                              .arg(m_in.Form == TPlayerForm::StandAlone ? QStringLiteral("program") : QStringLiteral("archive"),
-                                   dataName).arg(offset).arg(size);
+            place.Where =
+                QStringLiteral("%1 %2 offset %3 size %4")
+                    .arg(m_in.Form == TPlayerForm::StandAlone ? QStringLiteral("program") : QStringLiteral("archive"),
+                         dataName)
+                    .arg(offset)
+                    .arg(size);
             if (m_in.Form == TPlayerForm::Unpacked)
                 place.Problem = QStringLiteral("a packed position, but there is no media data archive");
             else if (size < 0 || offset + size > m_in.DataLimit)
@@ -93,9 +104,12 @@ private:
 QString PlayerFormName(TPlayerForm form)
 {
     switch (form) {
-    case TPlayerForm::Unpacked: return QStringLiteral("unpacked screen saver");
-    case TPlayerForm::Packed: return QStringLiteral("packed screen saver");
-    case TPlayerForm::StandAlone: return QStringLiteral("stand-alone program");
+    case TPlayerForm::Unpacked:
+        return QStringLiteral("unpacked screen saver");
+    case TPlayerForm::Packed:
+        return QStringLiteral("packed screen saver");
+    case TPlayerForm::StandAlone:
+        return QStringLiteral("stand-alone program");
     }
     return QString();
 }
@@ -122,11 +136,13 @@ bool LocatePlayerInputs(const QString& programPath, TPlayerInputs& inputs, QStri
             }
             program.seek(start);
             if (!inputs.Project->LoadFromStream(&program)) {
-                error = QStringLiteral("the project inside the program %1").arg(ReadErrorText(inputs.Project->LastReadError()));
+                error = QStringLiteral("the project inside the program %1")
+                            .arg(ReadErrorText(inputs.Project->LastReadError()));
                 return false;
             }
             if (program.pos() != size - 8) {
-                error = QStringLiteral("%1 bytes lie between the project and the trailer").arg(size - 8 - program.pos());
+                error =
+                    QStringLiteral("%1 bytes lie between the project and the trailer").arg(size - 8 - program.pos());
                 return false;
             }
             inputs.Form = TPlayerForm::StandAlone;

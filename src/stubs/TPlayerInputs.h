@@ -15,9 +15,9 @@ enum class TPlayerForm { Unpacked, Packed, StandAlone };
 struct TPlayerInputs {
     TPlayerForm Form = TPlayerForm::Unpacked;
     QString ProgramPath;
-    QString ProjectPath;  // X.ssp, or the program itself for the stand-alone form
-    QString DataPath;     // X.mda, or the program itself; empty for the unpacked form
-    qint64 DataLimit = 0; // packed positions must end at or before this
+    QString ProjectPath;   // X.ssp, or the program itself for the stand-alone form
+    QString DataPath;      // X.mda, or the program itself; empty for the unpacked form
+    qint64 DataLimit = 0;  // packed positions must end at or before this
     qint64 ProjectStart = 0;
     std::unique_ptr<TScreenSaverFile> Project;
 };
@@ -28,10 +28,10 @@ bool LocatePlayerInputs(const QString& programPath, TPlayerInputs& inputs, QStri
 
 // Where the bytes of one stored file lie.
 struct TItemPlace {
-    QString Role;   // "banner", "preview", "background", "media 1", "music 2", ...
-    QString Kind;   // "picture", "image", "flash", "movie", "realmedia", "audio", "web", "none"
+    QString Role;  // "banner", "preview", "background", "media 1", "music 2", ...
+    QString Kind;  // "picture", "image", "flash", "movie", "realmedia", "audio", "web", "none"
     QString Caption;
-    QString Where;  // one line: "archive X.mda offset 10 size 20", "entry X.001 size 5", ...
+    QString Where;    // one line: "archive X.mda offset 10 size 20", "entry X.001 size 5", ...
     QString Problem;  // empty when the place is consistent
 };
 

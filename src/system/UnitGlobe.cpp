@@ -87,7 +87,8 @@ bool OpenWebPage(const QString& address)
 
 bool OpenMailAddress(const QString& address)
 {
-    if (!IsOpenableAddress(address, true) || !address.trimmed().startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
+    if (!IsOpenableAddress(address, true) ||
+        !address.trimmed().startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive))
         return false;
     return QDesktopServices::openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
 }
@@ -122,8 +123,8 @@ bool PathExists(const QString& name)
         QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
         if (!dir.exists())
             return false;
-        const auto entries = dir.entryList(QStringList{base},
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const auto entries =
+            dir.entryList(QStringList{base}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         return !entries.isEmpty();
     }
     struct stat st {};

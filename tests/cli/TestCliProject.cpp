@@ -84,7 +84,10 @@ TEST(CliProject, ErrorsNameTheFileAndLeaveNoOutput)
     const QString badJson = dir.filePath("bad.json");
     WriteAll(badJson, R"({"Title": 5})");
 
-    struct Case { QString input; const char* reason; };
+    struct Case {
+        QString input;
+        const char* reason;
+    };
     const Case cases[] = {
         {dir.filePath("missing.ssp"), "no such file"},
         {text, "is not a Tavolin project file"},

@@ -13,8 +13,8 @@
 #include <QTemporaryDir>
 
 #include <deque>
-#include <ostream>
 #include <memory>
+#include <ostream>
 
 inline void PrintTo(const QString& text, std::ostream* out)
 {

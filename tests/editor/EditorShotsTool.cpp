@@ -1,9 +1,9 @@
 // Renders the editor window on each of its pages (and the effects tab) into PNG files, for
 // looking at the layout: tavolin-editor-shots <app folder> <output folder> [project]
 
+#include "controls/TTavRadioButton.h"
 #include "editor/TDialogHooks.h"
 #include "editor/TFormMain.h"
-#include "controls/TTavRadioButton.h"
 #include "editor/TPageOption.h"
 #include "editor/TPageSettings.h"
 

@@ -117,7 +117,8 @@ TEST_F(EditorTest, OpeningAFileThatIsNoProjectKeepsTheCurrentProject)
     openAnswers.push_back(junk.fileName());
     window.ActionProjectOpen->trigger();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].Text, QDir::toNativeSeparators(junk.fileName()) + QStringLiteral(" is not a Tavolin project file"));
+    EXPECT_EQ(messages[0].Text,
+              QDir::toNativeSeparators(junk.fileName()) + QStringLiteral(" is not a Tavolin project file"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tavolin 2.01 - ") + good);
     EXPECT_EQ(window.PagePublisher->EditTitle->text(), QStringLiteral("Good"));
     EXPECT_EQ(window.ListBoxMedia->count(), 1);
@@ -127,7 +128,8 @@ TEST_F(EditorTest, OpeningAFileThatIsNoProjectKeepsTheCurrentProject)
 
 TEST_F(EditorTest, OpenShowsTheProjectAndPutsItFirstInRecentProjectsOnce)
 {
-    const QString a = WriteProject(QStringLiteral("a.ssp"), QStringLiteral("A"), {Item(KindImage, 1000), Item(KindFlash, 2000)});
+    const QString a =
+        WriteProject(QStringLiteral("a.ssp"), QStringLiteral("A"), {Item(KindImage, 1000), Item(KindFlash, 2000)});
     const QString b = WriteProject(QStringLiteral("b.ssp"), QStringLiteral("B"));
     TFormMain& window = Start();
     EXPECT_TRUE(VisibleRecent(window).isEmpty());
@@ -185,7 +187,8 @@ TEST_F(EditorTest, NewAsksToSaveAModifiedProject)
         ASSERT_EQ(messages.size(), 1u) << c.Name;
         EXPECT_EQ(messages[0].Text, QStringLiteral("Save changes to current project?"));
         EXPECT_EQ(messages[0].Flags, quint32(MB_YESNOCANCEL | MB_ICONQUESTION));
-        EXPECT_EQ(ReadProject(path)->Title, c.ExpectSaved ? QStringLiteral("Edited") : QStringLiteral("Before")) << c.Name;
+        EXPECT_EQ(ReadProject(path)->Title, c.ExpectSaved ? QStringLiteral("Edited") : QStringLiteral("Before"))
+            << c.Name;
         if (c.ExpectGoOn) {
             EXPECT_EQ(window.windowTitle(), QStringLiteral("Tavolin 2.01 - Untitled")) << c.Name;
             EXPECT_FALSE(window.IsModified()) << c.Name;
@@ -216,7 +219,8 @@ TEST_F(EditorTest, ClosingAsksOnlyForAModifiedProject)
         const bool closed = window.close();
         EXPECT_EQ(closed, c.ExpectGoOn) << c.Name;
         EXPECT_EQ(window.isVisible(), !c.ExpectGoOn) << c.Name;
-        EXPECT_EQ(ReadProject(path)->Title, c.ExpectSaved ? QStringLiteral("Edited") : QStringLiteral("Before")) << c.Name;
+        EXPECT_EQ(ReadProject(path)->Title, c.ExpectSaved ? QStringLiteral("Edited") : QStringLiteral("Before"))
+            << c.Name;
         form.reset();
     }
 }

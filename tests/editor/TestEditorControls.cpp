@@ -127,7 +127,8 @@ TEST(TeListBoxFile, RowsAreSixtyPixelsAndAskTheOwnerForTheirTexts)
     TTeListBoxFile box;
     box.resize(300, 200);
     int asked = 0;
-    box.OnGetValue = [&](TTeListBoxFile*, int index, QString& caption, QString& fileName, QString& info, QString& size) {
+    box.OnGetValue = [&](TTeListBoxFile*, int index, QString& caption, QString& fileName, QString& info,
+                         QString& size) {
         ++asked;
         caption = QStringLiteral("Row %1").arg(index);
         fileName = QStringLiteral("/nowhere/file.jpg");

@@ -105,7 +105,8 @@ TEST_F(EditorTest, CommandLineFileThatIsNoProjectIsReportedAndDefaultsLoad)
     junk.close();
     TFormMain& window = Start({junk.fileName()});
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_TRUE(messages[0].Text.endsWith(QStringLiteral("is not a Tavolin project file"))) << messages[0].Text.toStdString();
+    EXPECT_TRUE(messages[0].Text.endsWith(QStringLiteral("is not a Tavolin project file")))
+        << messages[0].Text.toStdString();
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tavolin 2.01 - Untitled"));
     EXPECT_FALSE(window.TerminateRequested());
 }
@@ -144,15 +145,20 @@ TEST_F(EditorTest, OptionTabsFollowTheListsWhenThePageIsEntered)
 {
     const std::vector<TabCase> cases = {
         {"flash only", {Item(KindFlash, 10)}, 0, {"General control", "Flash animation", "Screen background"}},
-        {"web channels", {Item(KindMovie, 0, OffsetWebAddress), Item(KindReal, 0, OffsetWebAddress)}, 0,
+        {"web channels",
+         {Item(KindMovie, 0, OffsetWebAddress), Item(KindReal, 0, OffsetWebAddress)},
+         0,
          {"General control", "Video clip", "Screen background"}},
-        {"images and music", {Item(KindImage, 10)}, 2,
+        {"images and music",
+         {Item(KindImage, 10)},
+         2,
          {"General control", "Image option", "Background music", "Screen background", "Image effects"}},
         {"empty", {}, 0, {"General control", "Screen background"}},
     };
     for (const TabCase& c : cases) {
         std::vector<TItemRecord> music(static_cast<size_t>(c.MusicCount), Item(KindAudio, 10));
-        TFormMain& window = Start({WriteProject(QStringLiteral("tabs.ssp"), QString::fromLatin1(c.Name), c.Media, music)});
+        TFormMain& window =
+            Start({WriteProject(QStringLiteral("tabs.ssp"), QString::fromLatin1(c.Name), c.Media, music)});
         window.TavRadioButton1Click(window.TavRadioButton4);
         EXPECT_EQ(window.Notebook1->currentWidget(), static_cast<QWidget*>(window.PageOption)) << c.Name;
         EXPECT_EQ(VisibleTabs(window.PageOption->OptionPageControl), c.Expected) << c.Name;
@@ -163,10 +169,11 @@ TEST_F(EditorTest, OptionTabsFollowTheListsWhenThePageIsEntered)
 TEST_F(EditorTest, PageSelectorShowsThePageNamedByTheButtonTag)
 {
     TFormMain& window = Start();
-    const std::vector<std::pair<TTavRadioButton*, QWidget*>> pairs = {
-        {window.TavRadioButton2, window.PageMedia}, {window.TavRadioButton3, window.PageMusic},
-        {window.TavRadioButton4, window.PageOption}, {window.TavRadioButton5, window.PageSettings},
-        {window.TavRadioButton1, window.PagePublisher}};
+    const std::vector<std::pair<TTavRadioButton*, QWidget*>> pairs = {{window.TavRadioButton2, window.PageMedia},
+                                                                      {window.TavRadioButton3, window.PageMusic},
+                                                                      {window.TavRadioButton4, window.PageOption},
+                                                                      {window.TavRadioButton5, window.PageSettings},
+                                                                      {window.TavRadioButton1, window.PagePublisher}};
     for (const auto& [button, page] : pairs) {
         window.TavRadioButton1Click(button);
         EXPECT_EQ(window.Notebook1->currentWidget(), page) << button->Caption().toStdString();
@@ -192,8 +199,9 @@ TEST_F(EditorTest, MenusHoldTheirItemsInOrder)
         menus << action->text().remove(QLatin1Char('&'));
     EXPECT_EQ(menus, QStringList({"Project", "Output", "View", "Theme", "Help"}));
     QStringList project = MenuTexts(window.Project1);
-    EXPECT_EQ(project, QStringList({"New", "Open...", "-", "Save", "Save As...", "Save as Default Project", "-",
-                                    "Recent Projects", "-", "Exit"}));
+    EXPECT_EQ(project,
+              QStringList({"New", "Open...", "-", "Save", "Save As...", "Save as Default Project", "-",
+                           "Recent Projects", "-", "Exit"}));
     EXPECT_EQ(MenuTexts(window.Output1),
               QStringList({"Preview Screen Saver", "Preview Settings Dialog Box", "-", "Create Screen Saver",
                            "Create Self-Installing Program for Screen Saver", "Create Stand-Alone Playable EXE File",

@@ -17,7 +17,8 @@ namespace {
 // Two groups of three leaves: positions 0 (group), 1-3, 4 (group), 5-7.
 struct PagesCheckTree : ::testing::Test {
     TCheckTreeView tree;
-    void SetUp() override {
+    void SetUp() override
+    {
         for (int g = 0; g < 2; ++g) {
             QTreeWidgetItem* group = tree.AddNode(nullptr, QStringLiteral("Group %1").arg(g), -1, g * 4);
             for (int leaf = 1; leaf <= 3; ++leaf)
@@ -28,13 +29,15 @@ struct PagesCheckTree : ::testing::Test {
         tree.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&tree));
     }
-    std::vector<bool> States() const {
+    std::vector<bool> States() const
+    {
         std::vector<bool> states;
         for (int i = 0; i < tree.NodeCount(); ++i)
             states.push_back(tree.Checked(i));
         return states;
     }
-    void ClickBox(int position) {
+    void ClickBox(int position)
+    {
         const QRect box = tree.CheckBoxRect(tree.NodeAt(position));
         ASSERT_FALSE(box.isEmpty());
         QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, box.center());
@@ -43,7 +46,8 @@ struct PagesCheckTree : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PagesCheckTree, PositionsCountEveryNodeInAddingOrder) {
+TEST_F(PagesCheckTree, PositionsCountEveryNodeInAddingOrder)
+{
     ASSERT_EQ(tree.NodeCount(), 8);
     EXPECT_EQ(TCheckTreeView::ImageIndex(tree.NodeAt(0)), -1);
     EXPECT_EQ(TCheckTreeView::ImageIndex(tree.NodeAt(6)), 12);
@@ -53,7 +57,8 @@ TEST_F(PagesCheckTree, PositionsCountEveryNodeInAddingOrder) {
     EXPECT_EQ(tree.NodeAt(8), nullptr);
 }
 
-TEST_F(PagesCheckTree, ClickOnGroupBoxGivesItsChildrenTheNewStateThenReports) {
+TEST_F(PagesCheckTree, ClickOnGroupBoxGivesItsChildrenTheNewStateThenReports)
+{
     QSignalSpy asked(&tree, &TCheckTreeView::CheckChanging);
     QSignalSpy changed(&tree, &TCheckTreeView::CheckChanged);
     ClickBox(4);
@@ -67,14 +72,16 @@ TEST_F(PagesCheckTree, ClickOnGroupBoxGivesItsChildrenTheNewStateThenReports) {
     EXPECT_EQ(changed.count(), 2);
 }
 
-TEST_F(PagesCheckTree, ClickOnLeafBoxTogglesOnlyThatLeafAndKeepsTheSelection) {
+TEST_F(PagesCheckTree, ClickOnLeafBoxTogglesOnlyThatLeafAndKeepsTheSelection)
+{
     tree.setCurrentItem(tree.NodeAt(1));
     ClickBox(2);
     EXPECT_EQ(States(), (std::vector<bool>{false, false, true, false, false, false, false, false}));
     EXPECT_EQ(tree.currentItem(), tree.NodeAt(1));
 }
 
-TEST_F(PagesCheckTree, RefusedChangeLeavesEveryStateAndReportsNothing) {
+TEST_F(PagesCheckTree, RefusedChangeLeavesEveryStateAndReportsNothing)
+{
     tree.SetChecked(5, true);
     QObject::connect(&tree, &TCheckTreeView::CheckChanging, &tree, [](QTreeWidgetItem*, bool* can) { *can = false; });
     QSignalSpy changed(&tree, &TCheckTreeView::CheckChanged);
@@ -83,7 +90,8 @@ TEST_F(PagesCheckTree, RefusedChangeLeavesEveryStateAndReportsNothing) {
     EXPECT_EQ(changed.count(), 0);
 }
 
-TEST_F(PagesCheckTree, SettingByPositionNeverCascadesNorReports) {
+TEST_F(PagesCheckTree, SettingByPositionNeverCascadesNorReports)
+{
     QSignalSpy asked(&tree, &TCheckTreeView::CheckChanging);
     QSignalSpy changed(&tree, &TCheckTreeView::CheckChanged);
     tree.SetChecked(0, true);
@@ -92,7 +100,8 @@ TEST_F(PagesCheckTree, SettingByPositionNeverCascadesNorReports) {
     EXPECT_EQ(asked.count() + changed.count(), 0);
 }
 
-TEST_F(PagesCheckTree, ClickOnCaptionSelectsWithoutChecking) {
+TEST_F(PagesCheckTree, ClickOnCaptionSelectsWithoutChecking)
+{
     QSignalSpy clicked(&tree, &TCheckTreeView::Clicked);
     const QRect box = tree.CheckBoxRect(tree.NodeAt(6));
     const QPoint caption(box.right() + 12, box.center().y());
@@ -105,7 +114,8 @@ TEST_F(PagesCheckTree, ClickOnCaptionSelectsWithoutChecking) {
     EXPECT_EQ(clicked.at(0).at(0).toPoint(), caption);
 }
 
-TEST(PagesColorPicker, ChoiceFromPaletteReportsTheColourOnlyWhenItChanges) {
+TEST(PagesColorPicker, ChoiceFromPaletteReportsTheColourOnlyWhenItChanges)
+{
     TColorPickerButton picker;
     QSignalSpy changed(&picker, &TColorPickerButton::Changed);
     picker.SetSelectionColor(0x0000FF);
@@ -121,7 +131,8 @@ TEST(PagesColorPicker, ChoiceFromPaletteReportsTheColourOnlyWhenItChanges) {
     EXPECT_EQ(TColorPickerButton::FromQColor(QColor(0x56, 0x34, 0x12)), 0x123456);
 }
 
-TEST(PagesColorPicker, CustomEntryIsLastAndUsesTheColourDialog) {
+TEST(PagesColorPicker, CustomEntryIsLastAndUsesTheColourDialog)
+{
     TColorPickerButton picker;
     ASSERT_NE(picker.menu(), nullptr);
     const QList<QAction*> actions = picker.menu()->actions();
@@ -148,7 +159,8 @@ TEST(PagesColorPicker, CustomEntryIsLastAndUsesTheColourDialog) {
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST(PagesRadioGroup, ItemIndexFollowsTheCheckedButtonAndMinusOneMeansNone) {
+TEST(PagesRadioGroup, ItemIndexFollowsTheCheckedButtonAndMinusOneMeansNone)
+{
     TRadioGroup group(QStringLiteral("Play order:"), {QStringLiteral("Repeat"), QStringLiteral("Random")}, 2);
     QSignalSpy changed(&group, &TRadioGroup::Changed);
     EXPECT_EQ(group.ItemIndex(), -1);
@@ -170,7 +182,8 @@ struct AddressCase {
 
 class PagesWebAddress : public ::testing::TestWithParam<AddressCase> {};
 
-TEST_P(PagesWebAddress, OnlyHttpAndHttpsAreOpenedAndBareNamesGetHttp) {
+TEST_P(PagesWebAddress, OnlyHttpAndHttpsAreOpenedAndBareNamesGetHttp)
+{
     const AddressCase& c = GetParam();
     QString reason;
     const std::optional<QString> address = WebAddressWithScheme(QString::fromUtf8(c.text), &reason);
@@ -183,19 +196,20 @@ TEST_P(PagesWebAddress, OnlyHttpAndHttpsAreOpenedAndBareNamesGetHttp) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, PagesWebAddress,
-    ::testing::Values(AddressCase{"www.example.com", "http://www.example.com"},
-                      AddressCase{"  example.com/order?id=3 ", "http://example.com/order?id=3"},
-                      AddressCase{"http://example.com", "http://example.com"},
-                      AddressCase{"HTTPS://Example.com/a", "HTTPS://Example.com/a"},
-                      AddressCase{"localhost:8080/shop", "http://localhost:8080/shop"},
-                      AddressCase{"ftp://example.com/file", nullptr}, AddressCase{"file:///etc/passwd", nullptr},
-                      AddressCase{"mailto:someone@example.com", nullptr},
-                      AddressCase{"javascript:alert(1)", nullptr}, AddressCase{"", nullptr},
-                      AddressCase{"   ", nullptr}, AddressCase{"http://", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Pages, PagesWebAddress,
+                         ::testing::Values(AddressCase{"www.example.com", "http://www.example.com"},
+                                           AddressCase{"  example.com/order?id=3 ", "http://example.com/order?id=3"},
+                                           AddressCase{"http://example.com", "http://example.com"},
+                                           AddressCase{"HTTPS://Example.com/a", "HTTPS://Example.com/a"},
+                                           AddressCase{"localhost:8080/shop", "http://localhost:8080/shop"},
+                                           AddressCase{"ftp://example.com/file", nullptr},
+                                           AddressCase{"file:///etc/passwd", nullptr},
+                                           AddressCase{"mailto:someone@example.com", nullptr},
+                                           AddressCase{"javascript:alert(1)", nullptr}, AddressCase{"", nullptr},
+                                           AddressCase{"   ", nullptr}, AddressCase{"http://", nullptr}));
 
-TEST_F(PagesCheckTree, SpaceOnTheCurrentNodeIsAClickOnItsBox) {
+TEST_F(PagesCheckTree, SpaceOnTheCurrentNodeIsAClickOnItsBox)
+{
     tree.setFocus();
     tree.setCurrentItem(tree.NodeAt(0));
     QSignalSpy changed(&tree, &TCheckTreeView::CheckChanged);

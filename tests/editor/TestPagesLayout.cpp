@@ -3,12 +3,12 @@
 // folder, each tab is also saved there as a PNG to look at.
 
 #include "controls/TCheckTreeView.h"
+#include "controls/TColorPickerButton.h"
 #include "controls/TPaintBox.h"
 #include "controls/TPicShowView.h"
 #include "editor/TPageOption.h"
 #include "editor/TPageSettings.h"
 #include "effects/TPicShow.h"
-#include "controls/TColorPickerButton.h"
 #include "model/TScreenSaverFile.h"
 
 #include <gtest/gtest.h>
@@ -32,22 +32,24 @@ namespace {
 constexpr QSize PageSize(541, 397);
 constexpr int WindowFontPixels = 12;
 
-void UseWindowFont(QWidget& page) {
+void UseWindowFont(QWidget& page)
+{
     QFont font = page.font();
     font.setPixelSize(WindowFontPixels);
     page.setFont(font);
 }
 
-bool IsControl(const QWidget* w) {
+bool IsControl(const QWidget* w)
+{
     return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLabel*>(w) ||
-           qobject_cast<const QComboBox*>(w) || qobject_cast<const QSlider*>(w) ||
-           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
-           qobject_cast<const QTreeView*>(w) || qobject_cast<const TPaintBox*>(w) ||
-           qobject_cast<const TPicShowView*>(w);
+        qobject_cast<const QComboBox*>(w) || qobject_cast<const QSlider*>(w) || qobject_cast<const QLineEdit*>(w) ||
+        qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTreeView*>(w) ||
+        qobject_cast<const TPaintBox*>(w) || qobject_cast<const TPicShowView*>(w);
 }
 
 // The visible controls of a tab that are not parts of another control.
-std::vector<QWidget*> Controls(QWidget* tab) {
+std::vector<QWidget*> Controls(QWidget* tab)
+{
     std::vector<QWidget*> found;
     for (QWidget* w : tab->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(tab) || !IsControl(w))
@@ -61,7 +63,8 @@ std::vector<QWidget*> Controls(QWidget* tab) {
     return found;
 }
 
-QString Describe(const QWidget* w) {
+QString Describe(const QWidget* w)
+{
     QString text;
     if (auto* b = qobject_cast<const QAbstractButton*>(w))
         text = b->text();
@@ -70,7 +73,8 @@ QString Describe(const QWidget* w) {
     return QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(w->metaObject()->className()), text);
 }
 
-void CheckTab(QTabWidget* tabs, int index, const QString& shotName) {
+void CheckTab(QTabWidget* tabs, int index, const QString& shotName)
+{
     tabs->setCurrentIndex(index);
     QWidget* tab = tabs->widget(index);
     QCoreApplication::processEvents();
@@ -111,7 +115,8 @@ void CheckTab(QTabWidget* tabs, int index, const QString& shotName) {
 
 }  // namespace
 
-TEST(PagesLayout, EveryOptionTabFitsThePage) {
+TEST(PagesLayout, EveryOptionTabFitsThePage)
+{
     TPageOption page;
     UseWindowFont(page);
     page.resize(PageSize);
@@ -133,7 +138,8 @@ TEST(PagesLayout, EveryOptionTabFitsThePage) {
     page.PicShow->Stop();
 }
 
-TEST(PagesLayout, EverySettingsTabFitsThePage) {
+TEST(PagesLayout, EverySettingsTabFitsThePage)
+{
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     TPageSettings page;

@@ -6,7 +6,8 @@
 #include <QApplication>
 #include <QTemporaryDir>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QTemporaryDir home;
     if (!home.isValid())
         return 2;

@@ -29,14 +29,16 @@
 
 namespace {
 
-std::vector<int> StoredEffects(const TScreenSaverFile& project) {
+std::vector<int> StoredEffects(const TScreenSaverFile& project)
+{
     std::array<qint32, MaxEffects> buffer{};
     qint32 count = 0;
     project.GetEffects(buffer, count);
     return {buffer.begin(), buffer.begin() + count};
 }
 
-void Store(TScreenSaverFile& project, const std::vector<int>& effects) {
+void Store(TScreenSaverFile& project, const std::vector<int>& effects)
+{
     std::vector<qint32> values(effects.begin(), effects.end());
     project.SetEffects(values.data(), static_cast<qint32>(values.size()));
 }
@@ -46,18 +48,21 @@ struct PagesOption : ::testing::Test {
     TPageOption page;
     std::unique_ptr<QSignalSpy> changed;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         page.SetProject(&project);
         page.resize(540, 360);
         page.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
         changed = std::make_unique<QSignalSpy>(&page, &TPageOption::Changed);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         page.PicShow->Stop();
         LastBackgroundFolder.clear();
     }
-    std::vector<int> CheckedPositions() const {
+    std::vector<int> CheckedPositions() const
+    {
         std::vector<int> positions;
         for (int i = 0; i < page.EffectTree->NodeCount(); ++i)
             if (page.EffectTree->Checked(i))
@@ -65,7 +70,8 @@ struct PagesOption : ::testing::Test {
         return positions;
     }
     // Shows the node on the effects tab and returns its check box rectangle.
-    QRect ShowNode(int position) {
+    QRect ShowNode(int position)
+    {
         page.OptionPageControl->setCurrentIndex(TPageOption::TabEffects);
         QTreeWidgetItem* node = page.EffectTree->NodeAt(position);
         if (node->parent() != nullptr)
@@ -74,12 +80,14 @@ struct PagesOption : ::testing::Test {
         QCoreApplication::processEvents();
         return page.EffectTree->CheckBoxRect(node);
     }
-    void ClickBox(int position) {
+    void ClickBox(int position)
+    {
         const QRect box = ShowNode(position);
         ASSERT_FALSE(box.isEmpty());
         QTest::mouseClick(page.EffectTree->viewport(), Qt::LeftButton, {}, box.center());
     }
-    void ClickCaption(int position) {
+    void ClickCaption(int position)
+    {
         const QRect box = ShowNode(position);
         ASSERT_FALSE(box.isEmpty());
         QTest::mouseClick(page.EffectTree->viewport(), Qt::LeftButton, {}, QPoint(box.right() + 14, box.center().y()));
@@ -88,7 +96,8 @@ struct PagesOption : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PagesOption, TreeHoldsEveryRowAtItsPositionWithEffectAndRow) {
+TEST_F(PagesOption, TreeHoldsEveryRowAtItsPositionWithEffectAndRow)
+{
     ASSERT_EQ(page.EffectTree->NodeCount(), 135);
     EXPECT_EQ(page.EffectTree->topLevelItemCount(), 12);
     for (int row = 0; row < 135; ++row) {
@@ -104,7 +113,8 @@ TEST_F(PagesOption, TreeHoldsEveryRowAtItsPositionWithEffectAndRow) {
     EXPECT_EQ(page.PicShow->Picture(), TPageOption::SamplePicture(QLatin1Char('A')));
 }
 
-TEST_F(PagesOption, SamplePicturesAreTwoDifferentPicturesOf160By120) {
+TEST_F(PagesOption, SamplePicturesAreTwoDifferentPicturesOf160By120)
+{
     const QImage a = TPageOption::SamplePicture(QLatin1Char('A'));
     const QImage b = TPageOption::SamplePicture(QLatin1Char('B'));
     ASSERT_FALSE(a.isNull());
@@ -114,7 +124,8 @@ TEST_F(PagesOption, SamplePicturesAreTwoDifferentPicturesOf160By120) {
     EXPECT_NE(a.convertToFormat(QImage::Format_RGB32), b.convertToFormat(QImage::Format_RGB32));
 }
 
-TEST_F(PagesOption, SelectAllThenCollectGivesEveryLeafInRowOrder) {
+TEST_F(PagesOption, SelectAllThenCollectGivesEveryLeafInRowOrder)
+{
     page.sbtnSelectAll->click();
     EXPECT_EQ(changed->count(), 1);
     page.CollectEffects(project);
@@ -134,7 +145,8 @@ TEST_F(PagesOption, SelectAllThenCollectGivesEveryLeafInRowOrder) {
     EXPECT_TRUE(StoredEffects(project).empty());
 }
 
-TEST_F(PagesOption, CheckedGroupsAloneStoreNothing) {
+TEST_F(PagesOption, CheckedGroupsAloneStoreNothing)
+{
     for (int row = 0; row < 135; ++row)
         if (EffectNodes[row].Effect == -1)
             page.EffectTree->SetChecked(row, true);
@@ -149,7 +161,8 @@ struct MatchCase {
 
 class PagesOptionMatch : public PagesOption, public ::testing::WithParamInterface<MatchCase> {};
 
-TEST_P(PagesOptionMatch, SingleForwardPassChecksLeavesAndTheirGroups) {
+TEST_P(PagesOptionMatch, SingleForwardPassChecksLeavesAndTheirGroups)
+{
     page.sbtnSelectAll->click();  // matching starts from a cleared tree
     changed->clear();
     Store(project, GetParam().stored);
@@ -158,16 +171,15 @@ TEST_P(PagesOptionMatch, SingleForwardPassChecksLeavesAndTheirGroups) {
     EXPECT_EQ(changed->count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pages, PagesOptionMatch,
-    ::testing::Values(MatchCase{{5, 6}, {9, 10, 11}},              // "Left", "Right" and their group
-                      MatchCase{{6, 5}, {9, 11}},                  // 5 stands before 6 in row order
-                      MatchCase{{1, 2, 18}, {0, 1, 2, 3}},         // rows 1 to 3 and group 0
-                      MatchCase{{5, 1}, {9, 10}},                  // 1 never matches after 5
-                      MatchCase{{127, 123, 126}, {126, 129, 130, 131, 134}},
-                      MatchCase{{}, {}}));
+INSTANTIATE_TEST_SUITE_P(Pages, PagesOptionMatch,
+                         ::testing::Values(MatchCase{{5, 6}, {9, 10, 11}},       // "Left", "Right" and their group
+                                           MatchCase{{6, 5}, {9, 11}},           // 5 stands before 6 in row order
+                                           MatchCase{{1, 2, 18}, {0, 1, 2, 3}},  // rows 1 to 3 and group 0
+                                           MatchCase{{5, 1}, {9, 10}},           // 1 never matches after 5
+                                           MatchCase{{127, 123, 126}, {126, 129, 130, 131, 134}}, MatchCase{{}, {}}));
 
-TEST_F(PagesOption, StoredListInRowOrderComesBackUnchanged) {
+TEST_F(PagesOption, StoredListInRowOrderComesBackUnchanged)
+{
     const std::vector<int> list = {2, 19, 4, 14, 31, 16, 84, 85, 99, 117, 118, 127, 126};
     Store(project, list);
     page.MatchEffects(project);
@@ -176,7 +188,8 @@ TEST_F(PagesOption, StoredListInRowOrderComesBackUnchanged) {
     EXPECT_EQ(StoredEffects(copy), list);
 }
 
-TEST_F(PagesOption, GroupCheckBoxClickChecksItsLeavesAndMarksModified) {
+TEST_F(PagesOption, GroupCheckBoxClickChecksItsLeavesAndMarksModified)
+{
     ClickBox(40);  // "Splash Show": rows 41 to 44
     EXPECT_EQ(CheckedPositions(), (std::vector<int>{40, 41, 42, 43, 44}));
     EXPECT_EQ(changed->count(), 1);
@@ -187,13 +200,14 @@ TEST_F(PagesOption, GroupCheckBoxClickChecksItsLeavesAndMarksModified) {
 
 struct LeafClickCase {
     std::vector<int> stored;
-    int row;         // leaf row clicked
-    bool modified;   // whether the click marks the project modified
+    int row;        // leaf row clicked
+    bool modified;  // whether the click marks the project modified
 };
 
 class PagesOptionLeafClick : public PagesOption, public ::testing::WithParamInterface<LeafClickCase> {};
 
-TEST_P(PagesOptionLeafClick, LeafClickMarksModifiedOnlyWhenItLeavesTheStoredState) {
+TEST_P(PagesOptionLeafClick, LeafClickMarksModifiedOnlyWhenItLeavesTheStoredState)
+{
     Store(project, GetParam().stored);
     page.MatchEffects(project);
     const bool before = page.EffectTree->Checked(GetParam().row);
@@ -203,12 +217,12 @@ TEST_P(PagesOptionLeafClick, LeafClickMarksModifiedOnlyWhenItLeavesTheStoredStat
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagesOptionLeafClick,
-                         ::testing::Values(LeafClickCase{{5}, 10, true},   // stored and shown: unchecking differs
+                         ::testing::Values(LeafClickCase{{5}, 10, true},      // stored and shown: unchecking differs
                                            LeafClickCase{{6, 5}, 10, false},  // stored but not shown: back to stored
-                                           LeafClickCase{{}, 10, true},
-                                           LeafClickCase{{6}, 11, true}));
+                                           LeafClickCase{{}, 10, true}, LeafClickCase{{6}, 11, true}));
 
-TEST_F(PagesOption, LeafClickedBackToStoredStateDoesNotMarkModified) {
+TEST_F(PagesOption, LeafClickedBackToStoredStateDoesNotMarkModified)
+{
     Store(project, {5});
     page.MatchEffects(project);
     ClickBox(10);  // away from the stored state
@@ -217,7 +231,8 @@ TEST_F(PagesOption, LeafClickedBackToStoredStateDoesNotMarkModified) {
     EXPECT_EQ(changed->count(), 1);
 }
 
-TEST_F(PagesOption, CaptionClickPreviewsTheSelectedLeafWhileCheckBoxClickDoesNot) {
+TEST_F(PagesOption, CaptionClickPreviewsTheSelectedLeafWhileCheckBoxClickDoesNot)
+{
     ClickCaption(11);  // "Regular Wiping" / "Right" (6)
     EXPECT_EQ(page.PicShow->Style(), 6);
     EXPECT_EQ(page.NextPicture(), QLatin1Char('A'));
@@ -234,7 +249,8 @@ TEST_F(PagesOption, CaptionClickPreviewsTheSelectedLeafWhileCheckBoxClickDoesNot
     EXPECT_EQ(changed->count(), 1);  // only the check box click
 }
 
-TEST_F(PagesOption, GroupSelectionLeavesTheStyleAndDoesNotPreview) {
+TEST_F(PagesOption, GroupSelectionLeavesTheStyleAndDoesNotPreview)
+{
     ClickCaption(3);  // "Stretch Up" (18)
     ASSERT_EQ(page.PicShow->Style(), 18);
     const QChar next = page.NextPicture();
@@ -244,7 +260,8 @@ TEST_F(PagesOption, GroupSelectionLeavesTheStyleAndDoesNotPreview) {
     EXPECT_EQ(page.NextPicture(), next);
 }
 
-TEST_F(PagesOption, PreviewClickReplaysTheSelectedLeaf) {
+TEST_F(PagesOption, PreviewClickReplaysTheSelectedLeaf)
+{
     ClickCaption(2);  // "Stretch Right" (2)
     const QChar next = page.NextPicture();
     QTest::mouseClick(page.PicShowPreview, Qt::LeftButton, {}, QPoint(70, 50));
@@ -252,7 +269,8 @@ TEST_F(PagesOption, PreviewClickReplaysTheSelectedLeaf) {
     EXPECT_EQ(page.PicShow->Style(), 2);
 }
 
-TEST_F(PagesOption, EffectDelayGoesToThePreviewAndMarksModified) {
+TEST_F(PagesOption, EffectDelayGoesToThePreviewAndMarksModified)
+{
     page.spinEffectDelay->setValue(1000);
     EXPECT_EQ(page.PicShow->Delay(), 1000);
     EXPECT_EQ(changed->count(), 1);
@@ -268,7 +286,8 @@ struct IntervalCase {
 
 class PagesOptionInterval : public PagesOption, public ::testing::WithParamInterface<IntervalCase> {};
 
-TEST_P(PagesOptionInterval, LabelsAreRewrittenFromTheTrackBars) {
+TEST_P(PagesOptionInterval, LabelsAreRewrittenFromTheTrackBars)
+{
     page.spinImageInterval->setValue(GetParam().position);
     page.spinMusicInterval->setValue(GetParam().position);
     EXPECT_EQ(page.Label8->text(), QString::fromLatin1(GetParam().image));
@@ -276,15 +295,14 @@ TEST_P(PagesOptionInterval, LabelsAreRewrittenFromTheTrackBars) {
     EXPECT_EQ(changed->count(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PagesOptionInterval,
-                         ::testing::Values(IntervalCase{12, "Display interval time (12 sec.):",
-                                                        "Play interval time (12 sec.):"},
-                                           IntervalCase{1, "Display interval time (1 sec.):",
-                                                        "Play interval time (1 sec.):"},
-                                           IntervalCase{60, "Display interval time (60 sec.):",
-                                                        "Play interval time (60 sec.):"}));
+INSTANTIATE_TEST_SUITE_P(
+    Pages, PagesOptionInterval,
+    ::testing::Values(IntervalCase{12, "Display interval time (12 sec.):", "Play interval time (12 sec.):"},
+                      IntervalCase{1, "Display interval time (1 sec.):", "Play interval time (1 sec.):"},
+                      IntervalCase{60, "Display interval time (60 sec.):", "Play interval time (60 sec.):"}));
 
-TEST_F(PagesOption, InitialValuesOfTheOptionControls) {
+TEST_F(PagesOption, InitialValuesOfTheOptionControls)
+{
     EXPECT_EQ(page.Label8->text(), QStringLiteral("Display interval time (5 sec.):"));
     EXPECT_EQ(page.spinImageInterval->value(), 5);
     EXPECT_EQ(page.spinMusicInterval->value(), 5);
@@ -303,7 +321,8 @@ TEST_F(PagesOption, InitialValuesOfTheOptionControls) {
     EXPECT_EQ(page.spinEffectDelay->value(), 40);
 }
 
-TEST_F(PagesOption, MusicPlayOrderIsEnabledOnlyWithoutOneRandomMusic) {
+TEST_F(PagesOption, MusicPlayOrderIsEnabledOnlyWithoutOneRandomMusic)
+{
     page.OptionPageControl->setCurrentIndex(TPageOption::TabMusic);
     EXPECT_TRUE(page.cbMusicPlayOrder->isEnabled());
     page.chMusicRandomOne->click();
@@ -320,7 +339,8 @@ struct ChoiceCase {
 
 class PagesOptionBackgroundChoice : public PagesOption, public ::testing::WithParamInterface<ChoiceCase> {};
 
-TEST_P(PagesOptionBackgroundChoice, RadioButtonEnablesItsControlsAndSetsTheMode) {
+TEST_P(PagesOptionBackgroundChoice, RadioButtonEnablesItsControlsAndSetsTheMode)
+{
     QRadioButton* buttons[] = {page.rbtnSolidColor, page.rbtnGradient, page.rbtnImage};
     page.OptionPageControl->setCurrentIndex(TPageOption::TabBackground);
     if (GetParam().kind == 0)
@@ -328,9 +348,9 @@ TEST_P(PagesOptionBackgroundChoice, RadioButtonEnablesItsControlsAndSetsTheMode)
     changed->clear();
     buttons[GetParam().kind]->click();
     const std::vector<bool> enabled = {
-        page.pkBackgroundSolidColor->isEnabled(),        page.pkBackgroundBeginColor->isEnabled(),
-        page.pkBackgroundEndColor->isEnabled(),          page.cbBackgroundGradientDirection->isEnabled(),
-        page.sbtnBackgroundLoadImage->isEnabled(),       page.cbBackgroundImageFillType->isEnabled()};
+        page.pkBackgroundSolidColor->isEnabled(),  page.pkBackgroundBeginColor->isEnabled(),
+        page.pkBackgroundEndColor->isEnabled(),    page.cbBackgroundGradientDirection->isEnabled(),
+        page.sbtnBackgroundLoadImage->isEnabled(), page.cbBackgroundImageFillType->isEnabled()};
     EXPECT_EQ(enabled, GetParam().enabled);
     EXPECT_EQ(page.chBackgroundRandomColor->isEnabled(), GetParam().kind == 0);
     EXPECT_EQ(page.Background->Mode(), GetParam().kind);
@@ -342,7 +362,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, PagesOptionBackgroundChoice,
                                            ChoiceCase{1, {false, true, true, true, false, false}},
                                            ChoiceCase{2, {false, false, false, false, true, true}}));
 
-TEST_F(PagesOption, SelectBackgroundChoiceChecksTheButtonAndIgnoresUnknownKinds) {
+TEST_F(PagesOption, SelectBackgroundChoiceChecksTheButtonAndIgnoresUnknownKinds)
+{
     page.SelectBackgroundChoice(2);
     EXPECT_TRUE(page.rbtnImage->isChecked());
     EXPECT_EQ(page.Background->Mode(), 2);
@@ -352,7 +373,8 @@ TEST_F(PagesOption, SelectBackgroundChoiceChecksTheButtonAndIgnoresUnknownKinds)
     EXPECT_EQ(page.Background->Mode(), 2);
 }
 
-TEST_F(PagesOption, ColourPickerChangeRedrawsTheBackgroundPreview) {
+TEST_F(PagesOption, ColourPickerChangeRedrawsTheBackgroundPreview)
+{
     page.SelectBackgroundChoice(0);
     page.OptionPageControl->setCurrentIndex(TPageOption::TabBackground);
     changed->clear();
@@ -362,8 +384,8 @@ TEST_F(PagesOption, ColourPickerChangeRedrawsTheBackgroundPreview) {
     EXPECT_EQ(page.pboxPreview->Canvas().pixel(76, 56), qRgb(255, 0, 0));
 
     page.SelectBackgroundChoice(1);
-    page.pkBackgroundBeginColor->ChooseColor(0x00FF00);  // green
-    page.pkBackgroundEndColor->ChooseColor(0xFF0000);    // blue
+    page.pkBackgroundBeginColor->ChooseColor(0x00FF00);      // green
+    page.pkBackgroundEndColor->ChooseColor(0xFF0000);        // blue
     page.cbBackgroundGradientDirection->setCurrentIndex(2);  // top to bottom
     EXPECT_EQ(page.Background->BeginColor(), 0x00FF00u);
     EXPECT_EQ(page.Background->EndColor(), 0xFF0000u);
@@ -374,7 +396,8 @@ TEST_F(PagesOption, ColourPickerChangeRedrawsTheBackgroundPreview) {
     EXPECT_EQ(canvas.pixel(0, 0), canvas.pixel(150, 0));  // one colour per row
 }
 
-TEST_F(PagesOption, FillTypeAndDirectionListsIgnoreNoItem) {
+TEST_F(PagesOption, FillTypeAndDirectionListsIgnoreNoItem)
+{
     page.cbBackgroundImageFillType->setCurrentIndex(1);
     EXPECT_EQ(page.Background->FillType(), 1);
     changed->clear();
@@ -384,7 +407,8 @@ TEST_F(PagesOption, FillTypeAndDirectionListsIgnoreNoItem) {
     EXPECT_EQ(changed->count(), 0);
 }
 
-TEST_F(PagesOption, BackgroundImageDialogStartsAtTheCurrentFileAndRemembersTheFolder) {
+TEST_F(PagesOption, BackgroundImageDialogStartsAtTheCurrentFileAndRemembersTheFolder)
+{
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString first = folder.filePath(QStringLiteral("first.png"));
@@ -413,7 +437,8 @@ TEST_F(PagesOption, BackgroundImageDialogStartsAtTheCurrentFileAndRemembersTheFo
     EXPECT_EQ(changed->count(), 1);
 }
 
-TEST_F(PagesOption, UndecodableBackgroundPictureIsReportedOnce) {
+TEST_F(PagesOption, UndecodableBackgroundPictureIsReportedOnce)
+{
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString broken = folder.filePath(QStringLiteral("broken.jpg"));
@@ -431,7 +456,8 @@ TEST_F(PagesOption, UndecodableBackgroundPictureIsReportedOnce) {
     EXPECT_EQ(page.pboxPreview->Canvas().pixel(10, 10), qRgb(0, 0, 0));
 }
 
-TEST_F(PagesOption, CaptionFontDialogKeepsSizeInRangeAndTheUnchosenParts) {
+TEST_F(PagesOption, CaptionFontDialogKeepsSizeInRangeAndTheUnchosenParts)
+{
     TCaptionFont stored;
     stored.Name = QStringLiteral("DejaVu Sans");
     stored.Size = 12;
@@ -469,7 +495,8 @@ TEST_F(PagesOption, CaptionFontDialogKeepsSizeInRangeAndTheUnchosenParts) {
     EXPECT_EQ(changed->count(), 1);
 }
 
-TEST_F(PagesOption, PlainControlsMarkModified) {
+TEST_F(PagesOption, PlainControlsMarkModified)
+{
     page.chDisableMouse->click();
     page.chImageTile->setChecked(true);
     page.cbMediaPlayOrder->SetItemIndex(1);
@@ -488,7 +515,8 @@ struct TabCase {
 
 class PagesOptionTabs : public PagesOption, public ::testing::WithParamInterface<TabCase> {};
 
-TEST_P(PagesOptionTabs, TabsFollowTheProjectLists) {
+TEST_P(PagesOptionTabs, TabsFollowTheProjectLists)
+{
     const TabCase& c = GetParam();
     page.UpdateOptionTabs(c.image, c.movie, c.flash, c.music);
     std::vector<bool> visible;
@@ -505,9 +533,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TabCase{false, false, false, 0, {true, false, false, false, false, true, false}},
                       TabCase{true, true, true, 1, {true, true, true, true, true, true, true}}));
 
-TEST_F(PagesOption, TabCaptionsInOrder) {
-    const QStringList expected = {QStringLiteral("General control"), QStringLiteral("Image option"),
-                                  QStringLiteral("Video clip"),      QStringLiteral("Flash animation"),
+TEST_F(PagesOption, TabCaptionsInOrder)
+{
+    const QStringList expected = {QStringLiteral("General control"),  QStringLiteral("Image option"),
+                                  QStringLiteral("Video clip"),       QStringLiteral("Flash animation"),
                                   QStringLiteral("Background music"), QStringLiteral("Screen background"),
                                   QStringLiteral("Image effects")};
     QStringList captions;
@@ -516,7 +545,8 @@ TEST_F(PagesOption, TabCaptionsInOrder) {
     EXPECT_EQ(captions, expected);
 }
 
-TEST_F(PagesOption, PreviewViewShowsTheFramesOfTheTransition) {
+TEST_F(PagesOption, PreviewViewShowsTheFramesOfTheTransition)
+{
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page.PicShow->Busy(); }, 10000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(page.PicShowPreview->Frame().isNull());

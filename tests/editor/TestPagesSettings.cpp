@@ -24,23 +24,27 @@ struct PagesSettings : ::testing::Test {
     std::unique_ptr<QSignalSpy> changed;
     std::unique_ptr<QSignalSpy> messages;
 
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(folder.isValid());
         changed = std::make_unique<QSignalSpy>(&page, &TPageSettings::Changed);
         messages = std::make_unique<QSignalSpy>(&page, &TPageSettings::Message);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         LastBannerFolder.clear();
         LastPreviewFolder.clear();
     }
-    QString Picture(const QString& name, QSize size, QColor color) {
+    QString Picture(const QString& name, QSize size, QColor color)
+    {
         QImage image(size, QImage::Format_RGB32);
         image.fill(color);
         const QString path = folder.filePath(name);
         EXPECT_TRUE(image.save(path));
         return path;
     }
-    QString Junk(const QString& name) {
+    QString Junk(const QString& name)
+    {
         const QString path = folder.filePath(name);
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -52,7 +56,8 @@ struct PagesSettings : ::testing::Test {
 
 }  // namespace
 
-TEST_F(PagesSettings, TabsAndCaptions) {
+TEST_F(PagesSettings, TabsAndCaptions)
+{
     ASSERT_EQ(page.SettingPageControl->count(), 4);
     EXPECT_EQ(page.SettingPageControl->tabText(0), QStringLiteral("General"));
     EXPECT_EQ(page.SettingPageControl->tabText(1), QStringLiteral("Preview image"));
@@ -60,14 +65,16 @@ TEST_F(PagesSettings, TabsAndCaptions) {
     EXPECT_EQ(page.SettingPageControl->tabText(3), QStringLiteral("Sale information"));
     EXPECT_EQ(page.cbUseSettingsBox->text(),
               QStringLiteral("Allow to use the option tab of the Screen Saver Settings Dialog Box"));
-    EXPECT_EQ(page.Label55->text(), QStringLiteral("Use a static image at Screen Saver preview window. Image must be "
-                                                   "153 pixels width by 113 pixels hight."));
+    EXPECT_EQ(page.Label55->text(),
+              QStringLiteral("Use a static image at Screen Saver preview window. Image must be "
+                             "153 pixels width by 113 pixels hight."));
     EXPECT_EQ(page.SpeedButton4->text(), QStringLiteral("Go"));
     EXPECT_EQ(page.ImageBanner->contentsRect().size(), QSize(440, 64));
     EXPECT_EQ(page.ImageStatic->contentsRect().size(), QSize(153, 113));
 }
 
-TEST_F(PagesSettings, BannerBoxFollowsItsPathBox) {
+TEST_F(PagesSettings, BannerBoxFollowsItsPathBox)
+{
     const QString banner = Picture(QStringLiteral("banner.bmp"), {440, 64}, Qt::red);
     page.EditBannerFileName->setText(banner.left(banner.size() - 2));  // not a file yet
     EXPECT_FALSE(Shows(page.ImageBanner));
@@ -88,17 +95,27 @@ struct PathCase {
 
 class PagesSettingsPath : public PagesSettings, public ::testing::WithParamInterface<PathCase> {};
 
-TEST_P(PagesSettingsPath, PreviewBoxShowsOnlyReadablePictures) {
+TEST_P(PagesSettingsPath, PreviewBoxShowsOnlyReadablePictures)
+{
     page.EditStaticName->setText(Picture(QStringLiteral("before.bmp"), {153, 113}, Qt::blue));
     ASSERT_TRUE(Shows(page.ImageStatic));
     changed->clear();
     QString text;
     switch (GetParam().kind) {
-    case 0: text = Picture(QStringLiteral("after.bmp"), {153, 113}, Qt::green); break;
-    case 1: text = folder.filePath(QStringLiteral("gone.bmp")); break;
-    case 2: text = Junk(QStringLiteral("junk.jpg")); break;
-    case 3: text = folder.path(); break;
-    default: break;
+    case 0:
+        text = Picture(QStringLiteral("after.bmp"), {153, 113}, Qt::green);
+        break;
+    case 1:
+        text = folder.filePath(QStringLiteral("gone.bmp"));
+        break;
+    case 2:
+        text = Junk(QStringLiteral("junk.jpg"));
+        break;
+    case 3:
+        text = folder.path();
+        break;
+    default:
+        break;
     }
     page.EditStaticName->setText(text);
     EXPECT_EQ(Shows(page.ImageStatic), GetParam().shows) << GetParam().what;
@@ -114,10 +131,11 @@ TEST_P(PagesSettingsPath, PreviewBoxShowsOnlyReadablePictures) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagesSettingsPath,
                          ::testing::Values(PathCase{"picture", 0, true, false}, PathCase{"missing", 1, false, false},
-                                           PathCase{"not a picture", 2, true, true}, PathCase{"folder", 3, false, false},
-                                           PathCase{"empty", 4, false, false}));
+                                           PathCase{"not a picture", 2, true, true},
+                                           PathCase{"folder", 3, false, false}, PathCase{"empty", 4, false, false}));
 
-TEST_F(PagesSettings, PictureDialogsStartEmptyInTheirOwnLastFolder) {
+TEST_F(PagesSettings, PictureDialogsStartEmptyInTheirOwnLastFolder)
+{
     QString askedFolder, askedName = QStringLiteral("unset");
     QString answer = Picture(QStringLiteral("b.bmp"), {440, 64}, Qt::yellow);
     page.PictureDialog = [&](const QString& f, const QString& name, QWidget*) {
@@ -145,7 +163,8 @@ TEST_F(PagesSettings, PictureDialogsStartEmptyInTheirOwnLastFolder) {
     EXPECT_EQ(LastPreviewFolder, folder.path());
 }
 
-TEST_F(PagesSettings, CancelledPictureDialogChangesNothing) {
+TEST_F(PagesSettings, CancelledPictureDialogChangesNothing)
+{
     page.PictureDialog = [](const QString&, const QString&, QWidget*) { return QString(); };
     page.EditStaticName->setText(QStringLiteral("kept.jpg"));
     LastPreviewFolder = QStringLiteral("/kept");
@@ -158,7 +177,8 @@ TEST_F(PagesSettings, CancelledPictureDialogChangesNothing) {
     EXPECT_EQ(changed->count(), 0);
 }
 
-TEST_F(PagesSettings, GoOpensHttpAddressesAndRefusesOthersWithAMessage) {
+TEST_F(PagesSettings, GoOpensHttpAddressesAndRefusesOthersWithAMessage)
+{
     QStringList opened;
     bool openResult = true;
     page.OpenAddress = [&](const QString& address) {
@@ -183,7 +203,8 @@ TEST_F(PagesSettings, GoOpensHttpAddressesAndRefusesOthersWithAMessage) {
     EXPECT_EQ(messages->count(), 2);
 }
 
-TEST_F(PagesSettings, UseSettingsBoxAloneDoesNotMarkModifiedButTextsDo) {
+TEST_F(PagesSettings, UseSettingsBoxAloneDoesNotMarkModifiedButTextsDo)
+{
     page.cbUseSettingsBox->click();
     EXPECT_EQ(changed->count(), 0);
     page.MemoNote->setPlainText(QStringLiteral("a\nb"));
@@ -192,11 +213,13 @@ TEST_F(PagesSettings, UseSettingsBoxAloneDoesNotMarkModifiedButTextsDo) {
     EXPECT_EQ(changed->count(), 3);
 }
 
-TEST(PagesPictureFilter, QtFormKeepsEveryEntryAndPattern) {
+TEST(PagesPictureFilter, QtFormKeepsEveryEntryAndPattern)
+{
     const QString filter = QtFileFilter(QString::fromLatin1(ImageFileFilter));
     const QStringList entries = filter.split(QStringLiteral(";;"));
     ASSERT_EQ(entries.size(), 8);
-    EXPECT_EQ(entries.at(0), QStringLiteral("Image Files(All Supported Image Types) (*.bmp *.rle *.dib *.jpg *.jpeg "
-                                            "*.wmf *.emf *.tiff *.psd *.gif)"));
+    EXPECT_EQ(entries.at(0),
+              QStringLiteral("Image Files(All Supported Image Types) (*.bmp *.rle *.dib *.jpg *.jpeg "
+                             "*.wmf *.emf *.tiff *.psd *.gif)"));
     EXPECT_EQ(entries.at(7), QStringLiteral("GIF Files(*.gif) (*.gif)"));
 }

@@ -78,4 +78,4 @@ TEST_F(AboutTest, RightClickOpensNothing)
     EXPECT_TRUE(m_urls.Opened.isEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -28,10 +28,10 @@ double Contrast(const QColor& a, const QColor& b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-const QStringList RegisteredOrder = {"Flat", "Highlight", "Lines", "Luna", "MetalLuna",
-                                     "Advanced", "Cool Flat", "OfficeXP", "KDE", "No Theme"};
+const QStringList RegisteredOrder = {"Flat",     "Highlight", "Lines",    "Luna", "MetalLuna",
+                                     "Advanced", "Cool Flat", "OfficeXP", "KDE",  "No Theme"};
 
-} // namespace
+}  // namespace
 
 TEST(ThemeRegistry, TenLooksInRegistrationOrder)
 {
@@ -50,9 +50,8 @@ TEST(ThemeRegistry, FindThemeClassMatchesExactNamesOnly)
         int position;  // -1: no theme
     };
     const Case cases[] = {
-        {"Flat", 0},      {"MetalLuna", 4}, {"Cool Flat", 6}, {"No Theme", 9},
-        {"", -1},         {"flat", -1},     {"METALLUNA", -1}, {"MetalLuna ", -1},
-        {" Flat", -1},    {"CoolFlat", -1}, {"Unknown", -1},   {"No theme", -1},
+        {"Flat", 0},       {"MetalLuna", 4},   {"Cool Flat", 6}, {"No Theme", 9},  {"", -1},        {"flat", -1},
+        {"METALLUNA", -1}, {"MetalLuna ", -1}, {" Flat", -1},    {"CoolFlat", -1}, {"Unknown", -1}, {"No theme", -1},
     };
     for (const Case& c : cases) {
         const TThemeClass* theme = FindThemeClass(QString::fromUtf8(c.name));
@@ -122,8 +121,7 @@ TEST(ThemeEngine, NoThemeGivesBackThePlatformLook)
     EXPECT_EQ(CurrentThemeName(), QStringLiteral("No Theme"));
     EXPECT_EQ(QApplication::palette().color(QPalette::Window),
               QApplication::style()->standardPalette().color(QPalette::Window));
-    EXPECT_NE(QApplication::palette().color(QPalette::Window),
-              FindThemeClass(QStringLiteral("Advanced"))->Window);
+    EXPECT_NE(QApplication::palette().color(QPalette::Window), FindThemeClass(QStringLiteral("Advanced"))->Window);
 }
 
 TEST(ThemeEngine, UnknownNameChangesNothing)

@@ -10,11 +10,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QStyle>
 #include <QDir>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -48,8 +48,7 @@ protected:
     static QVariant SavedTheme() { return OpenRegistryKey()->value(QStringLiteral("ThemeName")); }
 
     // Runs check on the modal window of type T as soon as it is open, then closes it.
-    template <class T>
-    static bool WhileOpen(const std::function<void()>& open, const std::function<void(T&)>& check)
+    template <class T> static bool WhileOpen(const std::function<void()>& open, const std::function<void(T&)>& check)
     {
         bool ran = false;
         QTimer timer;
@@ -171,10 +170,11 @@ TEST_F(ThemeMenuTest, FirstStartOffersTheTipAndTheMenuAlwaysOpensIt)
 {
     WriteTips();
     OpenRegistryKey()->remove(QStringLiteral("ShowTips"));
-    EXPECT_TRUE(WhileOpen<TdlgTipOfTheDay>([this] { Start(); }, [](TdlgTipOfTheDay& tip) {
-        EXPECT_EQ(tip.MemoTip->toPlainText(), QStringLiteral("First tip."));
-        tip.cbShow->setChecked(false);
-    }));
+    EXPECT_TRUE(WhileOpen<TdlgTipOfTheDay>([this] { Start(); },
+                                           [](TdlgTipOfTheDay& tip) {
+                                               EXPECT_EQ(tip.MemoTip->toPlainText(), QStringLiteral("First tip."));
+                                               tip.cbShow->setChecked(false);
+                                           }));
     EXPECT_EQ(OpenRegistryKey()->value(QStringLiteral("ShowTips")).toInt(), 0);
     form.reset();
 
@@ -195,10 +195,11 @@ TEST_F(ThemeMenuTest, FirstStartOffersTheTipAndTheMenuAlwaysOpensIt)
     Start();
     guard.stop();
     EXPECT_FALSE(tipOpened);
-    EXPECT_TRUE(WhileOpen<TdlgTipOfTheDay>([this] { form->TipsOfDay1->trigger(); }, [](TdlgTipOfTheDay& tip) {
-        EXPECT_EQ(tip.MemoTip->toPlainText(), QStringLiteral("Second tip."));
-        EXPECT_FALSE(tip.cbShow->isChecked());
-    }));
+    EXPECT_TRUE(WhileOpen<TdlgTipOfTheDay>([this] { form->TipsOfDay1->trigger(); },
+                                           [](TdlgTipOfTheDay& tip) {
+                                               EXPECT_EQ(tip.MemoTip->toPlainText(), QStringLiteral("Second tip."));
+                                               EXPECT_FALSE(tip.cbShow->isChecked());
+                                           }));
     EXPECT_EQ(OpenRegistryKey()->value(QStringLiteral("TipsIndex")).toInt(), 2);
 }
 
@@ -235,13 +236,14 @@ TEST_F(ThemeMenuTest, HomePageAndAbout)
     ASSERT_EQ(urls.Opened.size(), 1);
     EXPECT_EQ(urls.Opened.first(), QUrl(QStringLiteral("https://tavolin.app")));
 
-    EXPECT_TRUE(WhileOpen<TFormAbout>([this] { form->ActionHelpAbout->trigger(); }, [](TFormAbout& about) {
-        EXPECT_EQ(about.windowTitle(), QStringLiteral("About Tavolin"));
-        EXPECT_EQ(about.Label4->text(), QStringLiteral("2.01"));
-        QTest::mouseClick(about.Label5, Qt::LeftButton);
-    }));
+    EXPECT_TRUE(WhileOpen<TFormAbout>([this] { form->ActionHelpAbout->trigger(); },
+                                      [](TFormAbout& about) {
+                                          EXPECT_EQ(about.windowTitle(), QStringLiteral("About Tavolin"));
+                                          EXPECT_EQ(about.Label4->text(), QStringLiteral("2.01"));
+                                          QTest::mouseClick(about.Label5, Qt::LeftButton);
+                                      }));
     ASSERT_EQ(urls.Opened.size(), 2);
     EXPECT_EQ(urls.Opened.last(), QUrl(QStringLiteral("https://tavolin.app")));
 }
 
-} // namespace
+}  // namespace

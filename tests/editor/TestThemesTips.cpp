@@ -34,7 +34,10 @@ protected:
     }
 
     static QVariant Stored(const char* value) { return OpenRegistryKey()->value(QString::fromLatin1(value)); }
-    static void Store(const char* value, const QVariant& data) { OpenRegistryKey()->setValue(QString::fromLatin1(value), data); }
+    static void Store(const char* value, const QVariant& data)
+    {
+        OpenRegistryKey()->setValue(QString::fromLatin1(value), data);
+    }
 
     // Shows the tip of the day as the program does; check runs while the modal dialog is
     // open, then the dialog is closed with OK. Returns ShowTipOfTheDay's result.
@@ -125,9 +128,8 @@ TEST_F(TipTest, FirstStartShowsTipZeroAndStoresTheNextIndex)
     EXPECT_EQ(Stored("TipsIndex").toInt(), 1);
     EXPECT_EQ(Stored("ShowTips").toInt(), 1);
 
-    EXPECT_TRUE(Offer(file, TTipShowMode::AtStartup, [](TdlgTipOfTheDay& d) {
-        EXPECT_EQ(d.MemoTip->toPlainText(), QStringLiteral("Tip one."));
-    }));
+    EXPECT_TRUE(Offer(file, TTipShowMode::AtStartup,
+                      [](TdlgTipOfTheDay& d) { EXPECT_EQ(d.MemoTip->toPlainText(), QStringLiteral("Tip one.")); }));
     EXPECT_EQ(Stored("TipsIndex").toInt(), 2);
 }
 
@@ -223,9 +225,8 @@ TEST_F(TipTest, PreviousAndNextWrapAround)
     });
     // The last tip was seen: the next start begins again at the first.
     EXPECT_EQ(Stored("TipsIndex").toInt(), 5);
-    Offer(file, TTipShowMode::Always, [](TdlgTipOfTheDay& d) {
-        EXPECT_EQ(d.MemoTip->toPlainText(), QStringLiteral("Tip zero."));
-    });
+    Offer(file, TTipShowMode::Always,
+          [](TdlgTipOfTheDay& d) { EXPECT_EQ(d.MemoTip->toPlainText(), QStringLiteral("Tip zero.")); });
 }
 
 TEST_F(TipTest, TipsFilesWithEitherLineBreakShowTheSameTips)
@@ -280,4 +281,4 @@ TEST_F(TipTest, EveryWayOfClosingSavesTheState)
     EXPECT_EQ(Stored("TipsIndex").toInt(), 3);
 }
 
-} // namespace
+}  // namespace

@@ -3,11 +3,11 @@
 // window starts offscreen on a temporary app folder made from the built one.
 //   tavolin-theme-sheet-main OUTPUT.png
 
+#include "controls/TTavRadioButton.h"
 #include "editor/TDialogHooks.h"
 #include "editor/TFormAbout.h"
 #include "editor/TFormMain.h"
 #include "editor/TdlgTipOfTheDay.h"
-#include "controls/TTavRadioButton.h"
 #include "model/TScreenSaverFile.h"
 #include "platform/theme/TThemeEngine.h"
 #include "system/UnitGlobe.h"
@@ -43,7 +43,7 @@ QImage Grab(QWidget& window)
     return window.grab().toImage();
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -100,7 +100,8 @@ int main(int argc, char** argv)
         tip.TipsFileName = appFolder + QStringLiteral("/tips.dat");
         row << Grab(tip);
         tip.hide();
-        QMessageBox box(QMessageBox::Question, QStringLiteral("Tavolin"), QStringLiteral("Save changes to current project?"),
+        QMessageBox box(QMessageBox::Question, QStringLiteral("Tavolin"),
+                        QStringLiteral("Save changes to current project?"),
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         row << Grab(box);
         rows << row;

@@ -75,8 +75,8 @@ QMainWindow* SampleWindow(QLineEdit*& focused)
     list->setRootIsDecorated(false);
     list->setAlternatingRowColors(true);
     for (int i = 0; i < 4; ++i) {
-        auto* row = new QTreeWidgetItem(
-            {QStringLiteral("Beach %1").arg(i + 1), QStringLiteral("beach%1.jpg").arg(i + 1), QStringLiteral("1.2 MB")});
+        auto* row = new QTreeWidgetItem({QStringLiteral("Beach %1").arg(i + 1),
+                                         QStringLiteral("beach%1.jpg").arg(i + 1), QStringLiteral("1.2 MB")});
         row->setCheckState(0, i == 0 ? Qt::Checked : (i == 2 ? Qt::PartiallyChecked : Qt::Unchecked));
         list->addTopLevelItem(row);
     }
@@ -157,7 +157,7 @@ QImage GrabTip(const QString& tipsFile)
     return image;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

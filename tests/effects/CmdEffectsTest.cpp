@@ -41,9 +41,9 @@ protected:
 
 TEST_F(CmdEffects, RenderEffectWritesEveryFrame)
 {
-    const TRun run = RunCli({QStringLiteral("render-effect"), QStringLiteral("84"), QStringLiteral("--from"), Path("a.png"),
-                             QStringLiteral("--to"), Path("b.png"), QStringLiteral("--frames"), QStringLiteral("4"),
-                             QStringLiteral("--out"), Path("frames")});
+    const TRun run = RunCli({QStringLiteral("render-effect"), QStringLiteral("84"), QStringLiteral("--from"),
+                             Path("a.png"), QStringLiteral("--to"), Path("b.png"), QStringLiteral("--frames"),
+                             QStringLiteral("4"), QStringLiteral("--out"), Path("frames")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     const QStringList files = QDir(Path("frames")).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 5);
@@ -57,8 +57,9 @@ TEST_F(CmdEffects, RenderEffectWritesEveryFrame)
 
 TEST_F(CmdEffects, SheetHasARowPerEffect)
 {
-    const TRun run = RunCli({QStringLiteral("render-effect"), QStringLiteral("--sheet"), Path("sheet.png"), QStringLiteral("--from"),
-                             Path("a.png"), QStringLiteral("--to"), Path("b.png"), QStringLiteral("--size"), QStringLiteral("40x30")});
+    const TRun run = RunCli({QStringLiteral("render-effect"), QStringLiteral("--sheet"), Path("sheet.png"),
+                             QStringLiteral("--from"), Path("a.png"), QStringLiteral("--to"), Path("b.png"),
+                             QStringLiteral("--size"), QStringLiteral("40x30")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     const QImage sheet(Path("sheet.png"));
     EXPECT_EQ(sheet.height(), 123 * (30 + 6) + 6);
@@ -66,10 +67,11 @@ TEST_F(CmdEffects, SheetHasARowPerEffect)
 
 TEST_F(CmdEffects, RenderBackgroundTakesEveryField)
 {
-    const TRun run = RunCli({QStringLiteral("render-background"), QStringLiteral("--mode"), QStringLiteral("gradient"),
-                             QStringLiteral("--begin-color"), QStringLiteral("#000000"), QStringLiteral("--end-color"),
-                             QStringLiteral("0x3264C8"), QStringLiteral("--direction"), QStringLiteral("right-to-left"),
-                             QStringLiteral("--size"), QStringLiteral("100x10"), QStringLiteral("--out"), Path("bg.png")});
+    const TRun run =
+        RunCli({QStringLiteral("render-background"), QStringLiteral("--mode"), QStringLiteral("gradient"),
+                QStringLiteral("--begin-color"), QStringLiteral("#000000"), QStringLiteral("--end-color"),
+                QStringLiteral("0x3264C8"), QStringLiteral("--direction"), QStringLiteral("right-to-left"),
+                QStringLiteral("--size"), QStringLiteral("100x10"), QStringLiteral("--out"), Path("bg.png")});
     ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
     const QImage bg(Path("bg.png"));
     ASSERT_EQ(bg.size(), QSize(100, 10));
@@ -81,15 +83,22 @@ TEST_F(CmdEffects, BadInputFailsWithAMessage)
 {
     const QString a = Path("a.png"), b = Path("b.png"), out = Path("never");
     const QList<QStringList> cases = {
-        {QStringLiteral("render-effect"), QStringLiteral("120"), QStringLiteral("--from"), a, QStringLiteral("--to"), b, QStringLiteral("--out"), out},
-        {QStringLiteral("render-effect"), QStringLiteral("5"), QStringLiteral("--from"), Path("nope.png"), QStringLiteral("--to"), b, QStringLiteral("--out"), out},
+        {QStringLiteral("render-effect"), QStringLiteral("120"), QStringLiteral("--from"), a, QStringLiteral("--to"), b,
+         QStringLiteral("--out"), out},
+        {QStringLiteral("render-effect"), QStringLiteral("5"), QStringLiteral("--from"), Path("nope.png"),
+         QStringLiteral("--to"), b, QStringLiteral("--out"), out},
         {QStringLiteral("render-effect"), QStringLiteral("5"), QStringLiteral("--from"), a, QStringLiteral("--to"), b},
-        {QStringLiteral("render-effect"), QStringLiteral("5"), QStringLiteral("--from"), a, QStringLiteral("--to"), b, QStringLiteral("--frames"), QStringLiteral("0"), QStringLiteral("--out"), out},
+        {QStringLiteral("render-effect"), QStringLiteral("5"), QStringLiteral("--from"), a, QStringLiteral("--to"), b,
+         QStringLiteral("--frames"), QStringLiteral("0"), QStringLiteral("--out"), out},
         {QStringLiteral("render-effect"), QStringLiteral("5"), QStringLiteral("--bogus"), QStringLiteral("1")},
-        {QStringLiteral("render-background"), QStringLiteral("--mode"), QStringLiteral("plaid"), QStringLiteral("--out"), Path("x.png")},
-        {QStringLiteral("render-background"), QStringLiteral("--solid-color"), QStringLiteral("#12345"), QStringLiteral("--out"), Path("x.png")},
-        {QStringLiteral("render-background"), QStringLiteral("--size"), QStringLiteral("0x10"), QStringLiteral("--out"), Path("x.png")},
-        {QStringLiteral("render-background"), QStringLiteral("--mode"), QStringLiteral("picture"), QStringLiteral("--image"), Path("nope.bmp"), QStringLiteral("--out"), Path("x.png")},
+        {QStringLiteral("render-background"), QStringLiteral("--mode"), QStringLiteral("plaid"),
+         QStringLiteral("--out"), Path("x.png")},
+        {QStringLiteral("render-background"), QStringLiteral("--solid-color"), QStringLiteral("#12345"),
+         QStringLiteral("--out"), Path("x.png")},
+        {QStringLiteral("render-background"), QStringLiteral("--size"), QStringLiteral("0x10"), QStringLiteral("--out"),
+         Path("x.png")},
+        {QStringLiteral("render-background"), QStringLiteral("--mode"), QStringLiteral("picture"),
+         QStringLiteral("--image"), Path("nope.bmp"), QStringLiteral("--out"), Path("x.png")},
         {QStringLiteral("render-background"), QStringLiteral("--mode"), QStringLiteral("solid")},
     };
     for (const QStringList& args : cases) {

@@ -33,12 +33,12 @@ TEST(EffectNodes, RowsCarryTheirCaptionsAndNumbers)
         int Effect;
     };
     const Row rows[] = {
-        {0, "Slide Wiping", -1},      {1, "Stretch Left", 1},     {13, "Down", 22},
-        {21, "Scroll Down", 31},      {39, "Oblong Cross In", 57}, {44, "Down", 34},
-        {61, "Shrink TopRight", 50},  {72, "UpDown Cross", 75},    {83, "Round In", 85},
-        {86, "Rigth", 66},            {89, "LeftRigth Out", 67},   {90, "LeftRight In", 68},
-        {102, "Rectangle In", 109},   {117, "Alternation", 99},    {125, "WindMill", 116},
-        {126, "Miscellaneous", -1},   {129, "Dissolve", 127},      {134, "Down", 126},
+        {0, "Slide Wiping", -1},     {1, "Stretch Left", 1},      {13, "Down", 22},
+        {21, "Scroll Down", 31},     {39, "Oblong Cross In", 57}, {44, "Down", 34},
+        {61, "Shrink TopRight", 50}, {72, "UpDown Cross", 75},    {83, "Round In", 85},
+        {86, "Rigth", 66},           {89, "LeftRigth Out", 67},   {90, "LeftRight In", 68},
+        {102, "Rectangle In", 109},  {117, "Alternation", 99},    {125, "WindMill", 116},
+        {126, "Miscellaneous", -1},  {129, "Dissolve", 127},      {134, "Down", 126},
     };
     for (const Row& r : rows) {
         EXPECT_STREQ(EffectNodes[r.Row].Caption, r.Caption) << r.Row;

@@ -1,6 +1,6 @@
 #include "effects/TPicShow.h"
-#include "effects/TransitionRenderer.h"
 #include "TestPictures.h"
+#include "effects/TransitionRenderer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

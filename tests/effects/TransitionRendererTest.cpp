@@ -1,6 +1,6 @@
-#include "effects/EffectNodes.h"
 #include "effects/TransitionRenderer.h"
 #include "TestPictures.h"
+#include "effects/EffectNodes.h"
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,8 @@ constexpr QRgb Sentinel = 0xFF13F713u;
 // The effects that blend the two pictures instead of moving or uncovering them.
 const std::set<int> BlendingEffects = {118};  // Flash
 // The effects driven by the seed.
-const std::set<int> RandomEffects = {65, 66, 76, 77, 67, 68, 79, 78, 100, 101, 102, 103, 104,
-                                     105, 106, 107, 108, 109, 127, 123, 124, 125, 126};
+const std::set<int> RandomEffects = {65,  66,  76,  77,  67,  68,  79,  78,  100, 101, 102, 103,
+                                     104, 105, 106, 107, 108, 109, 127, 123, 124, 125, 126};
 
 bool SamePixels(const QImage& a, const QImage& b)
 {
@@ -45,7 +45,8 @@ long CountColor(const QImage& image, QRgb color)
 std::string EffectName(int effect)
 {
     const int row = EffectNodeRow(effect);
-    std::string name = std::string(EffectGroupCaption(row)) + " " + EffectNodes[row].Caption + " (" + std::to_string(effect) + ")";
+    std::string name =
+        std::string(EffectGroupCaption(row)) + " " + EffectNodes[row].Caption + " (" + std::to_string(effect) + ")";
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch)))
             ch = '_';
@@ -86,7 +87,8 @@ TEST_P(EveryEffect, NewColourOnlyGrowsAndEveryPixelIsDrawn)
             const QImage frame = Render(effect, a, b, step, steps, 99);
             const long count = CountColor(frame, ColorB);
             const long others = static_cast<long>(size.width()) * size.height() - count - CountColor(frame, ColorA);
-            EXPECT_EQ(CountColor(frame, Sentinel), 0) << "step " << step << " size " << size.width() << "x" << size.height();
+            EXPECT_EQ(CountColor(frame, Sentinel), 0)
+                << "step " << step << " size " << size.width() << "x" << size.height();
             if (!blends) {
                 EXPECT_EQ(others, 0) << "step " << step;
                 EXPECT_GE(count, previous) << "step " << step << " size " << size.width() << "x" << size.height();

@@ -13,7 +13,10 @@
 namespace {
 
 // 0x00BBGGRR from three channels.
-constexpr quint32 Bgr(int r, int g, int b) { return static_cast<quint32>(r | (g << 8) | (b << 16)); }
+constexpr quint32 Bgr(int r, int g, int b)
+{
+    return static_cast<quint32>(r | (g << 8) | (b << 16));
+}
 
 void EnsureApplication()
 {
@@ -95,10 +98,8 @@ TEST_F(Background, GradientValuesTruncateQuotientThenProduct)
         int R, G, B;
     };
     const Case cases[] = {
-        {Bgr(0, 0, 0), Bgr(200, 100, 50), 0, 2, 1, 0},
-        {Bgr(0, 0, 0), Bgr(200, 100, 50), 49, 100, 50, 25},
-        {Bgr(0, 0, 0), Bgr(200, 100, 50), 99, 200, 100, 50},
-        {Bgr(200, 100, 50), Bgr(0, 0, 0), 0, 198, 99, 50},
+        {Bgr(0, 0, 0), Bgr(200, 100, 50), 0, 2, 1, 0},       {Bgr(0, 0, 0), Bgr(200, 100, 50), 49, 100, 50, 25},
+        {Bgr(0, 0, 0), Bgr(200, 100, 50), 99, 200, 100, 50}, {Bgr(200, 100, 50), Bgr(0, 0, 0), 0, 198, 99, 50},
         {Bgr(200, 100, 50), Bgr(0, 0, 0), 99, 0, 0, 0},
     };
     for (const Case& c : cases) {

@@ -30,7 +30,8 @@ public:
 
     // A whole project of the given version with mostly default values.
     static QByteArray Project(quint32 version, const std::vector<Item>& media, const std::vector<Item>& music,
-        const QByteArray& theme = "Luna", qint32 booleanValue = 1, const QByteArray& note = "note")
+                              const QByteArray& theme = "Luna", qint32 booleanValue = 1,
+                              const QByteArray& note = "note")
     {
         TRawProjectWriter w;
         w.Raw(~0xFFEEFFEEu);
@@ -46,27 +47,27 @@ public:
         w.Int(12);
         w.Int(1 | 16);  // bold plus a bit that is ignored
         for (int i = 0; i < 1; ++i)
-            w.Int(1);   // MediaPlayOrder
-        w.Int(20);      // ImageInterval
+            w.Int(1);  // MediaPlayOrder
+        w.Int(20);     // ImageInterval
         for (int i = 0; i < 11; ++i)
-            w.Int(0);   // ImageEnlargeFit .. MusicPlayOrder
-        w.Int(7);       // MusicInterval
+            w.Int(0);  // ImageEnlargeFit .. MusicPlayOrder
+        w.Int(7);      // MusicInterval
         w.Int(0);
-        w.Int(0);       // MusicRandomOne, MusicMute
-        w.Int(1);       // BackgroundKind
+        w.Int(0);  // MusicRandomOne, MusicMute
+        w.Int(1);  // BackgroundKind
         w.Int(0x123456);
         w.Int(0);
         w.Int(0xFFFFFF);
         w.Int(0);
-        w.Int(3);       // direction
+        w.Int(3);  // direction
         w.Str("bk.jpg");
         w.Int(-1);
         w.Int(0);
-        w.Int(2);       // fill type
+        w.Int(2);  // fill type
         w.Int(40);
         w.Int(0);
         effectCountOffset = static_cast<int>(w.bytes.size());
-        w.Int(3);       // effect count
+        w.Int(3);  // effect count
         w.Int(5);
         w.Int(1);
         w.Int(18);

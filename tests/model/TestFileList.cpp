@@ -1,6 +1,6 @@
+#include "TestSupport.h"
 #include "model/TFileList.h"
 #include "system/UnitGlobe.h"
-#include "TestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -57,7 +57,8 @@ TEST_F(FileListTest, NinthProjectDropsTheOldest)
     ASSERT_EQ(list.Count(), 8);
     list.MoveToFront(Project("new.ssp"));
     EXPECT_EQ(list.Count(), 8);
-    EXPECT_EQ(Names(list), QStringList({"new.ssp", "p1.ssp", "p2.ssp", "p3.ssp", "p4.ssp", "p5.ssp", "p6.ssp", "p7.ssp"}));
+    EXPECT_EQ(Names(list),
+              QStringList({"new.ssp", "p1.ssp", "p2.ssp", "p3.ssp", "p4.ssp", "p5.ssp", "p6.ssp", "p7.ssp"}));
     list.MoveToFront(m_files.filePath("P1.SSP"));  // another entry by case
     EXPECT_EQ(list.Entry(0).ShortName, "P1.SSP");
     EXPECT_EQ(list.Entry(2).ShortName, "p1.ssp");

@@ -6,11 +6,28 @@ namespace {
 
 TEST(MediaKindOf, SubstringRuleOverTheKindLists)
 {
-    struct Case { const char* name; int kind; };
+    struct Case {
+        const char* name;
+        int kind;
+    };
     const Case cases[] = {
-        {"C:\\x\\Photo.JPG", 1}, {"clip.ram", 4}, {"song.WMA", 5}, {"picture.png", 0}, {"nodot", 0},
-        {"a.tif", 1}, {"a.jpe", 1}, {"a.mp", 3}, {"a.ra", 4}, {"a.mi", 5}, {"anim.swf", 2},
-        {"m.MOV", 3}, {"x.rm", 4}, {"a.gif", 1}, {"a.psd", 1}, {"t.mid", 5}, {"/dir.jpg/file", 0},
+        {"C:\\x\\Photo.JPG", 1},
+        {"clip.ram", 4},
+        {"song.WMA", 5},
+        {"picture.png", 0},
+        {"nodot", 0},
+        {"a.tif", 1},
+        {"a.jpe", 1},
+        {"a.mp", 3},
+        {"a.ra", 4},
+        {"a.mi", 5},
+        {"anim.swf", 2},
+        {"m.MOV", 3},
+        {"x.rm", 4},
+        {"a.gif", 1},
+        {"a.psd", 1},
+        {"t.mid", 5},
+        {"/dir.jpg/file", 0},
         {"a.", 1},  // "." alone is inside the first list
     };
     for (const Case& c : cases)

@@ -1,8 +1,8 @@
 // Damaged, hostile and failing project files: the reader never crashes or over-reads,
 // and a failed write never loses the previous file.
 
-#include "model/TScreenSaverFile.h"
 #include "RawProjectWriter.h"
+#include "model/TScreenSaverFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -112,7 +112,11 @@ TEST(ProjectFileFaults, CorruptCountsAndLengthsAreErrors)
     const QByteArray whole = TRawProjectWriter::Project(0x10005, {}, {});
     const int effectCount = TRawProjectWriter::effectCountOffset;
     const int mediaCount = TRawProjectWriter::mediaCountOffset;
-    struct Case { const char* what; QByteArray bytes; TReadError error; };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        TReadError error;
+    };
     QByteArray hugeString = whole;
     hugeString[8] = char(0xFF);  // Title length far past the end
     hugeString[9] = char(0xFF);
@@ -150,7 +154,7 @@ TEST(ProjectFileFaults, FailedSaveKeepsThePreviousFile)
 
     p.Note = QString(200000, 'x');
     std::signal(SIGXFSZ, SIG_IGN);
-    rlimit old {};
+    rlimit old{};
     getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
     small.rlim_cur = 64 * 1024;

@@ -13,7 +13,7 @@ TEST(ProjectJson, KeysAreTheFieldNames)
     TScreenSaverFile p;
     const QJsonObject json = ProjectToJson(p);
     for (const char* key : {"Magic", "Version", "Title", "CaptionFont", "Effects", "MediaList", "MusicList",
-             "ThemeName", "StaticOffset", "BackgroundImageOffset", "UseStatic"})
+                            "ThemeName", "StaticOffset", "BackgroundImageOffset", "UseStatic"})
         EXPECT_TRUE(json.contains(key)) << key;
     EXPECT_FALSE(json.contains("EffectCount"));
     EXPECT_FALSE(json.contains("ProjectFileName"));
@@ -52,7 +52,10 @@ TEST(ProjectJson, MissingKeysTakeDefaultsAndBadInputIsAnError)
     EXPECT_EQ(p.Title, "only");
     EXPECT_EQ(p.ImageInterval, 15);
 
-    struct Case { const char* json; const char* mentions; };
+    struct Case {
+        const char* json;
+        const char* mentions;
+    };
     const Case cases[] = {
         {R"({"Titel": "x"})", "Titel"},
         {R"({"Title": 3})", "Title"},

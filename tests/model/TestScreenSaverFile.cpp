@@ -1,5 +1,5 @@
-#include "model/TScreenSaverFile.h"
 #include "RawProjectWriter.h"
+#include "model/TScreenSaverFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -148,9 +148,16 @@ TEST(ProjectFile, Version10000DerivesExtensionsAndKeepsTheme)
 TEST(ProjectFile, VersionsBetweenCarryFileExtButNoTheme)
 {
     QTemporaryDir dir;
-    struct Case { quint32 stored; quint32 read; bool theme; };
-    const Case cases[] = {{0x10003, 0x10003, false}, {0x10001, 0x10001, false}, {0x10005, 0x10005, true},
-        {0x20000, 0x10005, true}, {0x00001, 0x10000, false}};
+    struct Case {
+        quint32 stored;
+        quint32 read;
+        bool theme;
+    };
+    const Case cases[] = {{0x10003, 0x10003, false},
+                          {0x10001, 0x10001, false},
+                          {0x10005, 0x10005, true},
+                          {0x20000, 0x10005, true},
+                          {0x00001, 0x10000, false}};
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::number(c.stored, 16) + ".ssp");
         TRawProjectWriter::Item item;

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers of the build tests: a sandbox app folder, a progress recorder and byte helpers.
 
-#include "output/TProgressReceiver.h"
 #include "model/TScreenSaverFile.h"
+#include "output/TProgressReceiver.h"
 #include "system/UnitGlobe.h"
 
 #include <QByteArray>
@@ -97,7 +97,7 @@ private:
     }
     mutable std::mutex m_mutex;
     std::vector<TProgressEvent> m_events;
-    std::atomic<int> m_currentState {0};
+    std::atomic<int> m_currentState{0};
 };
 
 // A private app folder: Bin/ with the stubs of the real app folder and a flash.ocx,

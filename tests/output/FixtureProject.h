@@ -23,7 +23,8 @@ inline QImage FixturePicture(int width, int height, QRgb color)
 }
 
 // Fills project with the fixture; media files go into the sandbox's Media folder.
-inline TFixtureProject MakeFixtureProject(const TBuildSandbox& box, TScreenSaverFile& project, const QString& title = QStringLiteral("Sea"))
+inline TFixtureProject MakeFixtureProject(const TBuildSandbox& box, TScreenSaverFile& project,
+                                          const QString& title = QStringLiteral("Sea"))
 {
     TFixtureProject f;
     f.Banner = box.Media(QStringLiteral("Logo.JPG"));

@@ -15,7 +15,10 @@ namespace {
 // Reads the plain little-endian encodings of the appended parts.
 class TRawReader {
 public:
-    TRawReader(const QByteArray& data, qint64 pos) : m_data(data), m_pos(pos) {}
+    TRawReader(const QByteArray& data, qint64 pos)
+        : m_data(data)
+        , m_pos(pos)
+    {}
     qint32 Int()
     {
         EXPECT_LE(m_pos + 4, m_data.size());
@@ -97,7 +100,7 @@ protected:
             } else {
                 EXPECT_EQ(slice, ReadAll(source.FileName));
                 const QString code = source.Kind == KindFlash ? QStringLiteral("swf.swf")
-                                   : source.Kind == KindMovie ? QStringLiteral("001.001")
+                    : source.Kind == KindMovie                ? QStringLiteral("001.001")
                                                               : QStringLiteral("001") + source.FileExt;
                 EXPECT_EQ(item.FileName, code);
             }
@@ -150,8 +153,10 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
 
     const QString archive = m_box.Work() + QStringLiteral("/Sea.mda");
     const QString packedProject = m_box.Work() + QStringLiteral("/Sea.ssp");
-    EXPECT_EQ(thread.PackageList, (QStringList{archive, QStringLiteral("::"), QStringLiteral("Sea.001"), m_f.BigMovie, packedProject,
-                                               QStringLiteral("::"), QStringLiteral("Sea.scr"), m_box.Bin(QStringLiteral("Screensaver.bin"))}));
+    EXPECT_EQ(
+        thread.PackageList,
+        (QStringList{archive, QStringLiteral("::"), QStringLiteral("Sea.001"), m_f.BigMovie, packedProject,
+                     QStringLiteral("::"), QStringLiteral("Sea.scr"), m_box.Bin(QStringLiteral("Screensaver.bin"))}));
     EXPECT_FALSE(QFile::exists(archive));
     EXPECT_FALSE(QFile::exists(packedProject));
     EXPECT_TRUE(QFile::exists(m_f.BigMovie));
@@ -201,7 +206,9 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
         ASSERT_LT(names.size(), 10);
     }
     EXPECT_EQ(in.Pos(), bytes.size() - 8);
-    ASSERT_EQ(names, (QStringList{QStringLiteral("Sea.mda"), QStringLiteral("Sea.001"), QStringLiteral("Sea.ssp"), QStringLiteral("Sea.scr")}));
+    ASSERT_EQ(names,
+              (QStringList{QStringLiteral("Sea.mda"), QStringLiteral("Sea.001"), QStringLiteral("Sea.ssp"),
+                           QStringLiteral("Sea.scr")}));
     EXPECT_EQ(contents[1], ReadAll(m_f.BigMovie));
     EXPECT_EQ(contents[3], ReadAll(m_box.Bin(QStringLiteral("Screensaver.bin"))));
 
@@ -222,7 +229,8 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
     EXPECT_EQ(packed->BackgroundImageOffset, packed->StaticOffset + packed->StaticSize);
     EXPECT_EQ(packed->BackgroundImageFile, QStringLiteral("bk.bmp"));
     EXPECT_EQ(mda.mid(packed->BackgroundImageOffset, packed->BackgroundImageSize), ReadAll(m_f.Background));
-    const qint64 end = CheckPackedItems(*packed, mda, packed->BackgroundImageOffset + packed->BackgroundImageSize, true);
+    const qint64 end =
+        CheckPackedItems(*packed, mda, packed->BackgroundImageOffset + packed->BackgroundImageSize, true);
     EXPECT_EQ(end, mda.size());
 
     // The installer program reads it all back and extracts the same bytes.
@@ -239,8 +247,8 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
     ASSERT_EQ(extract.ExitCode, 0) << extract.Err.toStdString();
     const QDir out(target);
     EXPECT_EQ(out.entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("Logo.JPG"), QStringLiteral("Sea.001"), QStringLiteral("Sea.mda"), QStringLiteral("Sea.scr"),
-                           QStringLiteral("Sea.ssp"), QStringLiteral("license.txt")}));
+              (QStringList{QStringLiteral("Logo.JPG"), QStringLiteral("Sea.001"), QStringLiteral("Sea.mda"),
+                           QStringLiteral("Sea.scr"), QStringLiteral("Sea.ssp"), QStringLiteral("license.txt")}));
     for (qsizetype i = 0; i < names.size(); ++i)
         EXPECT_EQ(ReadAll(out.filePath(names[i])), contents[i]) << names[i].toStdString();
 
@@ -253,7 +261,8 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
     EXPECT_TRUE(player.Out.contains("items: 9 media, 2 music\n"));
     EXPECT_TRUE(player.Out.contains("media 6\tweb\taddress http://example.com/live.asf"));
     EXPECT_TRUE(player.Out.contains("media 7\tmovie\tentry Sea.001 size 3145729"));
-    EXPECT_TRUE(player.Out.contains(QStringLiteral("banner\tpicture\tarchive Sea.mda offset 0 size %1").arg(packed->BannerSize).toUtf8()));
+    EXPECT_TRUE(player.Out.contains(
+        QStringLiteral("banner\tpicture\tarchive Sea.mda offset 0 size %1").arg(packed->BannerSize).toUtf8()));
 
     // Without its separate entry the screen saver is inconsistent.
     QFile::remove(out.filePath(QStringLiteral("Sea.001")));
@@ -287,7 +296,8 @@ TEST_F(BuildOutputsTest, StandAloneProgramMatchesItsLayoutAndLists)
     EXPECT_EQ(packed->BackgroundImageOffset, stub.size());
     EXPECT_EQ(packed->BackgroundImageFile, QStringLiteral("bk.bmp"));
     EXPECT_EQ(bytes.mid(packed->BackgroundImageOffset, packed->BackgroundImageSize), ReadAll(m_f.Background));
-    const qint64 end = CheckPackedItems(*packed, bytes, packed->BackgroundImageOffset + packed->BackgroundImageSize, false);
+    const qint64 end =
+        CheckPackedItems(*packed, bytes, packed->BackgroundImageOffset + packed->BackgroundImageSize, false);
     EXPECT_EQ(end, start);
 
     QTemporaryDir run;
@@ -297,7 +307,8 @@ TEST_F(BuildOutputsTest, StandAloneProgramMatchesItsLayoutAndLists)
     ASSERT_EQ(list.ExitCode, 0) << list.Err.toStdString();
     EXPECT_TRUE(list.Out.contains("form: stand-alone program\n"));
     EXPECT_TRUE(list.Out.contains(QStringLiteral("media 7\tmovie\tprogram Sea.exe offset %1 size 3145729")
-                                      .arg(packed->MediaList().At(6).Offset).toUtf8()));
+                                      .arg(packed->MediaList().At(6).Offset)
+                                      .toUtf8()));
 }
 
 TEST_F(BuildOutputsTest, UnpackedScreenSaverKeepsPathsAndLists)

@@ -31,8 +31,7 @@ protected:
     {
         return [this] { return MakeBuildCopy(m_project); };
     }
-    template <class Thread>
-    void Run(Thread& thread)
+    template <class Thread> void Run(Thread& thread)
     {
         thread.PackPause_ms = 0;
         thread.VerifyPause_ms = 0;
@@ -141,10 +140,11 @@ TEST_F(BuildThreadsTest, SeparateEntriesAreNumberedAcrossMediaAndMusic)
     AddItem(m_project.MusicList(), song, KindAudio);
     TRecorder recorder;
     auto thread = Package(recorder);
-    EXPECT_EQ(thread->PackageList,
-              (QStringList{m_box.Work() + QStringLiteral("/Sea.mda"), QStringLiteral("::"), QStringLiteral("Sea.001"), movie,
-                           QStringLiteral("::"), QStringLiteral("Sea.002"), song, m_box.Work() + QStringLiteral("/Sea.ssp"),
-                           QStringLiteral("::"), QStringLiteral("Sea.scr"), m_box.Bin(QStringLiteral("Screensaver.bin"))}));
+    EXPECT_EQ(
+        thread->PackageList,
+        (QStringList{m_box.Work() + QStringLiteral("/Sea.mda"), QStringLiteral("::"), QStringLiteral("Sea.001"), movie,
+                     QStringLiteral("::"), QStringLiteral("Sea.002"), song, m_box.Work() + QStringLiteral("/Sea.ssp"),
+                     QStringLiteral("::"), QStringLiteral("Sea.scr"), m_box.Bin(QStringLiteral("Screensaver.bin"))}));
     const auto packed = PackedProjectOf(*thread);
     EXPECT_EQ(packed->MusicList().At(0).FileName, QStringLiteral("Sea.002"));
     EXPECT_EQ(packed->MusicList().At(0).Offset, OffsetSeparateFile);
@@ -174,7 +174,8 @@ TEST_F(BuildThreadsTest, WebItemsAddNothingAndUnreadableImagesAreLeftOut)
     EXPECT_EQ(packed->MediaList().At(1).Offset, 0);  // the web item took no bytes
     EXPECT_EQ(packed->MediaList().At(2).Caption, QStringLiteral("c.gif"));
     EXPECT_EQ(packed->MediaList().At(2).Offset, packed->MediaList().At(1).Size);
-    EXPECT_EQ(QFileInfo(thread->PackageList.at(0)).size(), packed->MediaList().At(1).Size + packed->MediaList().At(2).Size);
+    EXPECT_EQ(QFileInfo(thread->PackageList.at(0)).size(),
+              packed->MediaList().At(1).Size + packed->MediaList().At(2).Size);
 }
 
 TEST_F(BuildThreadsTest, UnreadableOrMissingPicturesAreNotReferenced)
@@ -212,11 +213,8 @@ TEST_F(BuildThreadsTest, MissingFilesStopVerificationWithTheirPath)
         bool Installer;
         bool StopsBuild;
     } cases[] = {
-        {"flash.ocx", true, true},
-        {"flash.ocx", false, false},
-        {"Screensaver.bin", true, true},
-        {"Execute.bin", false, true},
-        {"Execute.bin", true, false},
+        {"flash.ocx", true, true},    {"flash.ocx", false, false},  {"Screensaver.bin", true, true},
+        {"Execute.bin", false, true}, {"Execute.bin", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.Remove) + (c.Installer ? " installer" : " exe"));
@@ -287,8 +285,9 @@ TEST_F(BuildThreadsTest, StopDuringVerificationGoesOnAndLeavesAShortConsistentOu
         thread->start();
         ASSERT_TRUE(thread->wait());
         EXPECT_EQ(thread->Outcome(), TBuildOutcome::Done) << thread->FailureReason.toStdString();
-        const std::vector<int> expected = installer ? std::vector<int>{StateVerifying, StatePackaging, StateWriting, StateDone}
-                                                    : std::vector<int>{StateVerifying, StateWriting, StateDone};
+        const std::vector<int> expected = installer
+            ? std::vector<int>{StateVerifying, StatePackaging, StateWriting, StateDone}
+            : std::vector<int>{StateVerifying, StateWriting, StateDone};
         EXPECT_EQ(recorder.States(), expected);
 
         QTemporaryDir run;
@@ -341,7 +340,8 @@ TEST_F(BuildThreadsTest, FailingStepsAreReportedWithAReason)
         EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
         EXPECT_EQ(recorder.States(), (std::vector<int>{StateVerifying, StatePackaging}));
         ASSERT_EQ(recorder.Events().back().Message, 0u);
-        EXPECT_TRUE(recorder.Events().back().Text.contains(QStringLiteral("media data archive"))) << thread.FailureReason.toStdString();
+        EXPECT_TRUE(recorder.Events().back().Text.contains(QStringLiteral("media data archive")))
+            << thread.FailureReason.toStdString();
     }
     {
         QFile::remove(m_box.Bin(QStringLiteral("Install.bin")));
@@ -379,7 +379,8 @@ TEST_F(BuildThreadsTest, OutputThatWouldPassTwoGigabytesStopsNamingTheItem)
 
 TEST_F(BuildThreadsTest, HostileTitlesNameFilesInsideTheirFolders)
 {
-    for (const QString& title : {QStringLiteral("../../evil"), QStringLiteral("a/b"), QStringLiteral("con:x"), QStringLiteral("..")}) {
+    for (const QString& title :
+         {QStringLiteral("../../evil"), QStringLiteral("a/b"), QStringLiteral("con:x"), QStringLiteral("..")}) {
         SCOPED_TRACE(title.toStdString());
         TBuildSandbox box;
         m_project.MediaList().Clear();
@@ -406,13 +407,14 @@ TEST_F(BuildThreadsTest, HostileTitlesNameFilesInsideTheirFolders)
         const QString safe = SafeFileName(title);
         EXPECT_EQ(QDir(box.Path(QStringLiteral("Output"))).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                   (QStringList{safe + QStringLiteral("-Installer.exe"), safe + QStringLiteral(".exe")}));
-        EXPECT_EQ(QDir(system).entryList(QDir::Files | QDir::Hidden, QDir::Name), (QStringList{safe + QStringLiteral(".scr"), safe + QStringLiteral(".ssp")}));
+        EXPECT_EQ(QDir(system).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{safe + QStringLiteral(".scr"), safe + QStringLiteral(".ssp")}));
         // Nothing anywhere else in the sandbox or beside it.
         QDirIterator all(box.Path(QStringLiteral("..")), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (all.hasNext()) {
             const QString path = all.next();
-            EXPECT_FALSE(QFileInfo(path).fileName().contains(QStringLiteral("evil")) && !path.contains(QStringLiteral("/Output/"))
-                         && !path.contains(QStringLiteral("/System/")))
+            EXPECT_FALSE(QFileInfo(path).fileName().contains(QStringLiteral("evil")) &&
+                         !path.contains(QStringLiteral("/Output/")) && !path.contains(QStringLiteral("/System/")))
                 << path.toStdString();
         }
 

@@ -60,7 +60,8 @@ TEST_F(CliBuildTest, ExeBuildShowsItsStagesAndPrintsThePath)
     const TRunResult result = Build({file, QStringLiteral("--exe")});
     ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString();
     const QString exe = m_box.Output(QStringLiteral("Sea.exe"));
-    EXPECT_EQ(result.Out, QStringLiteral("Verifying Files\nCreating Stand-Alone Playable EXE File\n%1\n").arg(exe).toUtf8());
+    EXPECT_EQ(result.Out,
+              QStringLiteral("Verifying Files\nCreating Stand-Alone Playable EXE File\n%1\n").arg(exe).toUtf8());
     const QByteArray bytes = ReadAll(exe);
     EXPECT_EQ(static_cast<quint32>(Int32At(bytes, bytes.size() - 4)), 0xFFEEFFEEu);
 }
@@ -71,11 +72,16 @@ TEST_F(CliBuildTest, InstallerTakesItsSettingsFromJson)
     const TFixtureProject f = MakeFixtureProject(m_box, project);
     const QString file = SaveProject(project);
     const QString settings = m_box.Path(QStringLiteral("install.json"));
-    TBuildSandbox::WriteFile(settings, QStringLiteral(R"({"DesktopTitle": "Desk", "UseBackground": false, "LicenseFile": "%1",
-        "EndColor": 255})").arg(f.License).toUtf8());
-    const TRunResult result = Build({file, QStringLiteral("--installer"), QStringLiteral("--install-settings"), settings});
+    TBuildSandbox::WriteFile(settings,
+                             QStringLiteral(R"({"DesktopTitle": "Desk", "UseBackground": false, "LicenseFile": "%1",
+        "EndColor": 255})")
+                                 .arg(f.License)
+                                 .toUtf8());
+    const TRunResult result =
+        Build({file, QStringLiteral("--installer"), QStringLiteral("--install-settings"), settings});
     ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString();
-    EXPECT_TRUE(result.Out.startsWith("Verifying Files\nCreating Screen Saver\nCreating Self-Installation setup program\n"));
+    EXPECT_TRUE(
+        result.Out.startsWith("Verifying Files\nCreating Screen Saver\nCreating Self-Installation setup program\n"));
     const QString installer = m_box.Output(QStringLiteral("Sea-Installer.exe"));
     EXPECT_TRUE(result.Out.endsWith((installer + QStringLiteral("\n")).toUtf8()));
 
@@ -84,9 +90,10 @@ TEST_F(CliBuildTest, InstallerTakesItsSettingsFromJson)
     QFile::copy(installer, copy);
     const TRunResult list = RunProgram(copy, {QStringLiteral("--list")});
     ASSERT_EQ(list.ExitCode, 0) << list.Err.toStdString();
-    for (const char* line : {"Title: Sea\n", "Copyright: (c) Sea Works\n", "DesktopTitle: Desk\n", "UseBackground: 0\n",
-                             "LicenseFile: license.txt\n", "BeginColor: 16711680\n", "EndColor: 255\n", "GradientDirection: 2\n",
-                             "StartMenuGroup: 1\n", "UninstallIcon: 1\n", "RunShortcut: 1\n", "ReadmeIsBefore: 1\n", "ThemeName: Luna\n"})
+    for (const char* line :
+         {"Title: Sea\n", "Copyright: (c) Sea Works\n", "DesktopTitle: Desk\n", "UseBackground: 0\n",
+          "LicenseFile: license.txt\n", "BeginColor: 16711680\n", "EndColor: 255\n", "GradientDirection: 2\n",
+          "StartMenuGroup: 1\n", "UninstallIcon: 1\n", "RunShortcut: 1\n", "ReadmeIsBefore: 1\n", "ThemeName: Luna\n"})
         EXPECT_TRUE(list.Out.contains(line)) << line;
 }
 
@@ -109,9 +116,11 @@ TEST_F(CliBuildTest, BadInputFailsWithAMessage)
         QStringList Args;
         QByteArray Err;
     } cases[] = {
-        {{file, QStringLiteral("--exe")}, (missing + QStringLiteral("\r\n does not exist, Processing is halted.\n")).toUtf8()},
+        {{file, QStringLiteral("--exe")},
+         (missing + QStringLiteral("\r\n does not exist, Processing is halted.\n")).toUtf8()},
         {{m_box.Path(QStringLiteral("nothing.ssp")), QStringLiteral("--exe")}, "does not exist"},
-        {{file, QStringLiteral("--installer"), QStringLiteral("--install-settings"), badJson}, "unknown installation setting \"Colour\""},
+        {{file, QStringLiteral("--installer"), QStringLiteral("--install-settings"), badJson},
+         "unknown installation setting \"Colour\""},
         {{file, QStringLiteral("--installer"), QStringLiteral("--install-settings"), wrongType}, "wrong type"},
         {{file}, "usage:"},
         {{file, QStringLiteral("--exe"), QStringLiteral("--installer")}, "choose one"},
@@ -194,14 +203,17 @@ TEST(InstallDataJson, StartsFromTheWizardValuesAndTakesKnownKeys)
     QString error;
     TInstallData changed = d;
     ASSERT_TRUE(ApplyInstallDataJson(R"({"InternetShortcut": true, "GradientDirection": 0, "EndColor": 2147483776,
-        "UsePicture": true, "BackgroundPicture": "/no/such/picture.jpg"})", changed, error)) << error.toStdString();
+        "UsePicture": true, "BackgroundPicture": "/no/such/picture.jpg"})",
+                                     changed, error))
+        << error.toStdString();
     EXPECT_TRUE(changed.InternetShortcut);
     EXPECT_EQ(changed.GradientDirection, 0);
     EXPECT_EQ(changed.EndColor, static_cast<qint32>(0x80000080));
     EXPECT_FALSE(changed.UsePicture);  // its picture does not exist
     EXPECT_EQ(changed.BackgroundPicture, QString());
 
-    for (const char* bad : {"[1]", "{\"Title\": 3}", "{\"BeginColor\": 1.5}", "{\"DesktopIcon\": 1}", "{\"Nope\": 1}", "{"}) {
+    for (const char* bad :
+         {"[1]", "{\"Title\": 3}", "{\"BeginColor\": 1.5}", "{\"DesktopIcon\": 1}", "{\"Nope\": 1}", "{"}) {
         TInstallData kept = d;
         error.clear();
         EXPECT_FALSE(ApplyInstallDataJson(bad, kept, error)) << bad;

@@ -38,7 +38,8 @@ protected:
 
 TEST_F(MediaAppendTest, AppendFileCopiesEveryByteAtTheCurrentPosition)
 {
-    const qint64 sizes[] = {0, 1, AppendBufferBytes - 1, AppendBufferBytes, AppendBufferBytes + 1, 3 * AppendBufferBytes + 17};
+    const qint64 sizes[] = {
+        0, 1, AppendBufferBytes - 1, AppendBufferBytes, AppendBufferBytes + 1, 3 * AppendBufferBytes + 17};
     QByteArray expected("HEAD");
     int seed = 1;
     for (const qint64 size : sizes) {

@@ -102,4 +102,4 @@ TEST(FlashModule, ModuleThatCannotBeLoadedFails)
     EXPECT_FALSE(FlashModuleRegistered());
 }
 
-} // namespace
+}  // namespace

@@ -35,7 +35,7 @@ QString WriteTemp(const QTemporaryDir& dir, const QString& name, const QByteArra
 
 struct TSample {
     int X, Y;
-    QRgb Colour; // alpha included
+    QRgb Colour;  // alpha included
 };
 
 struct TPictureCase {
@@ -51,7 +51,7 @@ std::ostream& operator<<(std::ostream& out, const TPictureCase& c)
 }
 
 constexpr QRgb kRed = 0xFFFF0000, kLime = 0xFF00FF00, kBlue = 0xFF0000FF, kWhite = 0xFFFFFFFF;
-constexpr QRgb kClear = 0x00000000; // only the alpha is compared for transparent samples
+constexpr QRgb kClear = 0x00000000;  // only the alpha is compared for transparent samples
 
 // The fixtures' quarters (see tests/fixtures/pictures/make_pictures.sh).
 const std::vector<TSample> kQuarters{{5, 5, kRed}, {40, 5, kLime}, {5, 25, kBlue}, {40, 25, kWhite}};
@@ -60,13 +60,14 @@ const std::vector<TSample> kQuartersClear{{5, 5, kRed}, {40, 5, kLime}, {5, 25, 
 const std::vector<TSample> kQuartersGrey{
     {5, 5, qRgb(54, 54, 54)}, {40, 5, qRgb(182, 182, 182)}, {5, 25, qRgb(18, 18, 18)}, {40, 25, kWhite}};
 // The LibreOffice drawing: red box, blue ellipse, green line, yellow bitmap, white paper.
-const std::vector<TSample> kDrawing{{30, 25, kRed},   {143, 33, kBlue},  {120, 78, qRgb(255, 255, 0)},
-                                    {54, 60, qRgb(0, 160, 0)}, {185, 85, kWhite}, {100, 5, kWhite}};
+const std::vector<TSample> kDrawing{
+    {30, 25, kRed},    {143, 33, kBlue}, {120, 78, qRgb(255, 255, 0)}, {54, 60, qRgb(0, 160, 0)},
+    {185, 85, kWhite}, {100, 5, kWhite}};
 
 bool Near(QRgb a, QRgb b, int tolerance)
 {
-    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+        std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
 class PictureLoad : public ::testing::TestWithParam<TPictureCase> {};
@@ -94,23 +95,29 @@ TEST_P(PictureLoad, DecodesSizeAndColours)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryKind, PictureLoad,
-    ::testing::Values(TPictureCase{"quad.bmp", 48, 32, 0, kQuarters},       // 24-bit bitmap
-                      TPictureCase{"quad.rle", 48, 32, 0, kQuarters},       // RLE8 bitmap
-                      TPictureCase{"quad4.rle", 16, 4, 0,                   // RLE4 bitmap
-                                   {{0, 0, kRed}, {1, 0, kLime}, {1, 1, kBlue}, {2, 1, kRed}, {10, 1, kRed},
-                                    {3, 2, kBlue}, {12, 2, kLime}, {5, 3, kWhite}}},
+    ::testing::Values(TPictureCase{"quad.bmp", 48, 32, 0, kQuarters},  // 24-bit bitmap
+                      TPictureCase{"quad.rle", 48, 32, 0, kQuarters},  // RLE8 bitmap
+                      TPictureCase{"quad4.rle",
+                                   16,
+                                   4,
+                                   0,  // RLE4 bitmap
+                                   {{0, 0, kRed},
+                                    {1, 0, kLime},
+                                    {1, 1, kBlue},
+                                    {2, 1, kRed},
+                                    {10, 1, kRed},
+                                    {3, 2, kBlue},
+                                    {12, 2, kLime},
+                                    {5, 3, kWhite}}},
                       TPictureCase{"quad.dib", 48, 32, 0, kQuartersClear},  // 32-bit bitmap with alpha
-                      TPictureCase{"quad.jpg", 48, 32, 6, kQuarters},
-                      TPictureCase{"quad.jpeg", 48, 32, 6, kQuarters},
+                      TPictureCase{"quad.jpg", 48, 32, 6, kQuarters}, TPictureCase{"quad.jpeg", 48, 32, 6, kQuarters},
                       TPictureCase{"quad.gif", 48, 32, 0, kQuartersClear},  // first of two frames
-                      TPictureCase{"quad.tif", 48, 32, 0, kQuarters},
-                      TPictureCase{"quad.tiff", 48, 32, 0, kQuarters},
+                      TPictureCase{"quad.tif", 48, 32, 0, kQuarters}, TPictureCase{"quad.tiff", 48, 32, 0, kQuarters},
                       TPictureCase{"rgb.psd", 48, 32, 0, kQuarters},        // PackBits
                       TPictureCase{"rgb-raw.psd", 48, 32, 0, kQuarters},    // uncompressed
                       TPictureCase{"rgb16.psd", 48, 32, 0, kQuarters},      // 16 bits a channel
                       TPictureCase{"rgba.psd", 48, 32, 0, kQuartersClear},  // merged transparency
-                      TPictureCase{"indexed.psd", 48, 32, 0, kQuarters},
-                      TPictureCase{"cmyk.psd", 48, 32, 3, kQuarters},
+                      TPictureCase{"indexed.psd", 48, 32, 0, kQuarters}, TPictureCase{"cmyk.psd", 48, 32, 3, kQuarters},
                       TPictureCase{"gray.psd", 48, 32, 3, kQuartersGrey},
                       TPictureCase{"gray16-raw.psd", 32, 8, 0, {{4, 4, qRgb(0, 0, 0)}, {28, 4, kWhite}}},
                       TPictureCase{"drawing.wmf", 189, 89, 2, kDrawing},
@@ -147,7 +154,10 @@ TEST(PictureLoader, KindComesFromContentNotExtension)
     const struct {
         const char* Source;
         const char* As;
-    } cases[] = {{"quad.bmp", "a.jpg"}, {"rgb.psd", "b.gif"}, {"quad.jpg", "c.psd"}, {"drawing.emf", "d.wmf"},
+    } cases[] = {{"quad.bmp", "a.jpg"},
+                 {"rgb.psd", "b.gif"},
+                 {"quad.jpg", "c.psd"},
+                 {"drawing.emf", "d.wmf"},
                  {"drawing.wmf", "e.bmp"}};
     for (const auto& c : cases) {
         const QString path = WriteTemp(dir, QLatin1String(c.As), ReadAll(Fixture(QLatin1String(c.Source))));
@@ -163,7 +173,8 @@ TEST(PictureLoader, DibWithoutFileHeaderIsRead)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = WriteTemp(dir, QStringLiteral("bare.dib"), ReadAll(Fixture(QStringLiteral("quad.bmp"))).mid(14));
+    const QString path =
+        WriteTemp(dir, QStringLiteral("bare.dib"), ReadAll(Fixture(QStringLiteral("quad.bmp"))).mid(14));
     QString error;
     const QImage image = LoadPicture(path, &error);
     ASSERT_FALSE(image.isNull()) << error.toStdString();
@@ -191,7 +202,7 @@ TEST(PictureLoader, MissingEmptyAndUnknownFilesAreNamed)
         EXPECT_TRUE(LoadPicture(c.Path, &error).isNull());
         EXPECT_EQ(error, c.Error);
     }
-    EXPECT_TRUE(LoadPicture(dir.filePath(QStringLiteral("none.bmp"))).isNull()); // error is optional
+    EXPECT_TRUE(LoadPicture(dir.filePath(QStringLiteral("none.bmp"))).isNull());  // error is optional
 }
 
 struct TDamageCase {
@@ -213,7 +224,8 @@ TEST_P(PictureDamaged, FailsWithAOneLineReason)
     const TDamageCase& c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString path = WriteTemp(dir, QStringLiteral("damaged.pic"), c.Damage(ReadAll(Fixture(QLatin1String(c.Source)))));
+    const QString path =
+        WriteTemp(dir, QStringLiteral("damaged.pic"), c.Damage(ReadAll(Fixture(QLatin1String(c.Source)))));
     QString error;
     EXPECT_TRUE(LoadPicture(path, &error).isNull());
     EXPECT_TRUE(error.startsWith(QStringLiteral("damaged.pic: "))) << error.toStdString();
@@ -241,8 +253,10 @@ template <typename T> QByteArray PutBe(QByteArray bytes, qsizetype at, T value)
 INSTANTIATE_TEST_SUITE_P(
     EveryReader, PictureDamaged,
     ::testing::Values(
-        TDamageCase{"BitmapCutInHeader", "quad.bmp", [](QByteArray b) { return Cut(b, 30); }, "truncated bitmap picture"},
-        TDamageCase{"BitmapCutInPixels", "quad.bmp", [](QByteArray b) { return Cut(b, 2000); }, "truncated bitmap picture"},
+        TDamageCase{"BitmapCutInHeader", "quad.bmp", [](QByteArray b) { return Cut(b, 30); },
+                    "truncated bitmap picture"},
+        TDamageCase{"BitmapCutInPixels", "quad.bmp", [](QByteArray b) { return Cut(b, 2000); },
+                    "truncated bitmap picture"},
         TDamageCase{"RleCutInPixels", "quad.rle", [](QByteArray b) { return Cut(b, 1100); }, "bitmap picture"},
         TDamageCase{"DibWithoutHeaderCut", "quad.bmp", [](QByteArray b) { return b.mid(14, 1000); },
                     "truncated bitmap picture"},
@@ -283,8 +297,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "damaged Windows metafile (placeable header)"},
         TDamageCase{"WmfBadHeader", "drawing.wmf", [](QByteArray b) { return PutLe<uint16_t>(b, 24, 7); },
                     "damaged Windows metafile (header)"},
-        TDamageCase{"WmfHugeBox", "drawing.wmf", [](QByteArray b) { return PutLe<uint16_t>(b, 14, 1); },
-                    "not allowed"},
+        TDamageCase{"WmfHugeBox", "drawing.wmf", [](QByteArray b) { return PutLe<uint16_t>(b, 14, 1); }, "not allowed"},
         TDamageCase{"EmfCut", "drawing.emf", [](QByteArray b) { return Cut(b, b.size() / 2); },
                     "truncated enhanced metafile"},
         TDamageCase{"EmfZeroRecordSize", "drawing.emf", [](QByteArray b) { return PutLe<uint32_t>(b, 112, 0); },
@@ -312,14 +325,14 @@ QByteArray PlainWmf(int16_t originY, int16_t extentY, int16_t rectBottom)
         }
         records += r;
     };
-    record(0x020B, {uint16_t(originY), 0});               // SetWindowOrg y, x
-    record(0x020C, {uint16_t(extentY), 40});              // SetWindowExt y, x
-    record(0x02FC, {0, 0x00FF, 0x0000, 0});               // solid red brush
-    record(0x012D, {0});                                  // select it
-    record(0x02FA, {5, 0, 0, 0, 0});                      // null pen
-    record(0x012D, {1});                                  // select it
-    record(0x041B, {uint16_t(rectBottom), 20, 0, 0});     // Rectangle bottom, right, top, left
-    record(0x0000, {});                                   // end
+    record(0x020B, {uint16_t(originY), 0});            // SetWindowOrg y, x
+    record(0x020C, {uint16_t(extentY), 40});           // SetWindowExt y, x
+    record(0x02FC, {0, 0x00FF, 0x0000, 0});            // solid red brush
+    record(0x012D, {0});                               // select it
+    record(0x02FA, {5, 0, 0, 0, 0});                   // null pen
+    record(0x012D, {1});                               // select it
+    record(0x041B, {uint16_t(rectBottom), 20, 0, 0});  // Rectangle bottom, right, top, left
+    record(0x0000, {});                                // end
     QByteArray header(18, 0);
     qToLittleEndian<uint16_t>(1, header.data());
     qToLittleEndian<uint16_t>(9, header.data() + 2);
@@ -355,12 +368,12 @@ TEST(PictureLoader, PlainWmfUsesItsWindow)
 TEST(PictureLoader, PsdBitmapMode)
 {
     QByteArray psd("8BPS", 4);
-    psd += QByteArray("\x00\x01", 2) + QByteArray(6, 0);                 // version 1, reserved
-    psd += QByteArray("\x00\x01", 2);                                    // one channel
-    psd += QByteArray("\x00\x00\x00\x02\x00\x00\x00\x10", 8);        // height 2, width 16
-    psd += QByteArray("\x00\x01\x00\x00", 4);                           // depth 1, bitmap mode
-    psd += QByteArray(12, 0);                                            // three empty sections
-    psd += QByteArray("\x00\x00", 2);                                    // raw
+    psd += QByteArray("\x00\x01", 2) + QByteArray(6, 0);       // version 1, reserved
+    psd += QByteArray("\x00\x01", 2);                          // one channel
+    psd += QByteArray("\x00\x00\x00\x02\x00\x00\x00\x10", 8);  // height 2, width 16
+    psd += QByteArray("\x00\x01\x00\x00", 4);                  // depth 1, bitmap mode
+    psd += QByteArray(12, 0);                                  // three empty sections
+    psd += QByteArray("\x00\x00", 2);                          // raw
     psd += QByteArray("\xFF\x00\x0F\xF0", 4);
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -387,9 +400,9 @@ TEST(PictureLoader, MutatedFilesNeverCrash)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const char* sources[] = {"quad.bmp",  "quad.rle", "quad4.rle", "quad.dib",   "quad.jpg",    "quad.gif",
-                             "quad.tif",  "rgb.psd",  "rgb16.psd", "cmyk.psd",   "indexed.psd", "drawing.wmf",
-                             "drawing.emf"};
+    const char* sources[] = {"quad.bmp",    "quad.rle",    "quad4.rle",  "quad.dib",  "quad.jpg",
+                             "quad.gif",    "quad.tif",    "rgb.psd",    "rgb16.psd", "cmyk.psd",
+                             "indexed.psd", "drawing.wmf", "drawing.emf"};
     uint32_t seed = 12345;
     const auto next = [&seed]() {
         seed = seed * 1664525u + 1013904223u;
@@ -425,4 +438,4 @@ TEST(PictureLoader, MutatedFilesNeverCrash)
     EXPECT_GT(decoded, 0);
 }
 
-} // namespace
+}  // namespace

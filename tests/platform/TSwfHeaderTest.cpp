@@ -129,11 +129,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "declared length"},
         TDamagedCase{"ZlibCutAfterSignature", "zlib.swf", [](QByteArray b) { return Cut(b, 8); }, "zlib"},
         TDamagedCase{"ZlibCutInBody", "zlib.swf", [](QByteArray b) { return Cut(b, b.size() / 2); }, "zlib"},
-        TDamagedCase{"ZlibGarbage", "zlib.swf",
-                     [](QByteArray b) { return b.left(8) + QByteArray(64, char(0xA5)); }, "zlib"},
+        TDamagedCase{"ZlibGarbage", "zlib.swf", [](QByteArray b) { return b.left(8) + QByteArray(64, char(0xA5)); },
+                     "zlib"},
         TDamagedCase{"ZlibLongerThanData", "zlib.swf",
                      [](QByteArray b) {
-                         b[7] = 0x10; // declares about 256 MB of body
+                         b[7] = 0x10;  // declares about 256 MB of body
                          return b;
                      },
                      "zlib"},
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         TDamagedCase{"LzmaCutInBody", "lzma.swf", [](QByteArray b) { return Cut(b, b.size() / 2); }, "LZMA"},
         TDamagedCase{"LzmaBadProperties", "lzma.swf",
                      [](QByteArray b) {
-                         b[12] = char(0xFF); // lc/lp/pb byte out of range
+                         b[12] = char(0xFF);  // lc/lp/pb byte out of range
                          return b;
                      },
                      "LZMA"},
@@ -167,4 +167,4 @@ TEST(SwfHeader, ErrorIsOptional)
     EXPECT_FALSE(ReadSwfHeader(Fixture("no-such-file.swf"), nullptr).has_value());
 }
 
-} // namespace
+}  // namespace

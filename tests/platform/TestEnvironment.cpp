@@ -40,4 +40,4 @@ private:
 
 [[maybe_unused]] const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TPlatformTestEnvironment);
 
-} // namespace
+}  // namespace

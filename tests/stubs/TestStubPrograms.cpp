@@ -13,7 +13,10 @@ namespace {
 // Writes the appended part of an installer by hand.
 class TCraftedInstaller {
 public:
-    TCraftedInstaller() : m_bytes(ReadAll(QStringLiteral(TAVOLIN_APP_DIR "/Bin/Install.bin"))), m_start(m_bytes.size()) {}
+    TCraftedInstaller()
+        : m_bytes(ReadAll(QStringLiteral(TAVOLIN_APP_DIR "/Bin/Install.bin")))
+        , m_start(m_bytes.size())
+    {}
 
     void Int(qint32 v)
     {
@@ -86,8 +89,14 @@ TEST(InstallerProgram, HostileNamesAreRefusedAndNothingIsWritten)
         QByteArray License;
         QByteArray Entry;
     } cases[] = {
-        {"", "../evil.txt"}, {"", "a/b"}, {"", "sub\\evil.txt"}, {"", "C:evil.txt"}, {"", ""}, {"", ".."},
-        {"../evil.txt", "Sea.mda"}, {"/tmp/evil.txt", "Sea.mda"},
+        {"", "../evil.txt"},
+        {"", "a/b"},
+        {"", "sub\\evil.txt"},
+        {"", "C:evil.txt"},
+        {"", ""},
+        {"", ".."},
+        {"../evil.txt", "Sea.mda"},
+        {"/tmp/evil.txt", "Sea.mda"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.License.toStdString() + " | " + c.Entry.toStdString());
@@ -137,21 +146,27 @@ TEST(InstallerProgram, DamagedInstallersAreRefusedWithAReason)
         const char* Message;
     } cases[] = {
         {"no trailer", [](TCraftedInstaller& c) { c.Bytes().chop(4); }, "trailer"},
-        {"start past the end", [](TCraftedInstaller& c) {
+        {"start past the end",
+         [](TCraftedInstaller& c) {
              c.Bytes().chop(8);
              c.Int(0x7FFFFFF0);
              c.Int(static_cast<qint32>(0xFFEEFFEE));
-         }, "outside the file"},
-        {"entry larger than the file", [](TCraftedInstaller& c) {
+         },
+         "outside the file"},
+        {"entry larger than the file",
+         [](TCraftedInstaller& c) {
              const qint64 at = c.Bytes().lastIndexOf("payload") - 4;
              c.Bytes()[at + 3] = 0x10;
-         }, "outside the file"},
-        {"bytes after the end marker", [](TCraftedInstaller& c) {
+         },
+         "outside the file"},
+        {"bytes after the end marker",
+         [](TCraftedInstaller& c) {
              c.Bytes().chop(8);
              c.Bytes().append("xxxx");
              c.Int(static_cast<qint32>(ReadAll(QStringLiteral(TAVOLIN_APP_DIR "/Bin/Install.bin")).size()));
              c.Int(static_cast<qint32>(0xFFEEFFEE));
-         }, "follow the end marker"},
+         },
+         "follow the end marker"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -162,8 +177,9 @@ TEST(InstallerProgram, DamagedInstallersAreRefusedWithAReason)
         crafted.End();
         c.Damage(crafted);
         const QString program = crafted.Save(dir.path());
-        for (const QStringList& args : {QStringList{QStringLiteral("--list")},
-                                        QStringList{QStringLiteral("--extract"), dir.filePath(QStringLiteral("out"))}}) {
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("--list")},
+              QStringList{QStringLiteral("--extract"), dir.filePath(QStringLiteral("out"))}}) {
             const TRunResult result = RunProgram(program, args);
             EXPECT_EQ(result.ExitCode, 1);
             EXPECT_TRUE(result.Err.contains(c.Message)) << result.Err.toStdString();
@@ -204,17 +220,24 @@ TEST_F(PlayerProgram, PositionsOutsideTheirFilesAreInconsistent)
         int ExitCode;
         const char* Message;
     } cases[] = {
-        {"inside", [&](TScreenSaverFile& p) { item(p, 0, 100, "001.001"); item(p, 100, 900, "001.001"); }, 0, ""},
+        {"inside",
+         [&](TScreenSaverFile& p) {
+             item(p, 0, 100, "001.001");
+             item(p, 100, 900, "001.001");
+         },
+         0, ""},
         {"past the end", [&](TScreenSaverFile& p) { item(p, 500, 501, "001.001"); }, 1, "outside Sea.mda"},
         {"negative size", [&](TScreenSaverFile& p) { item(p, 0, -1, "001.001"); }, 1, "outside Sea.mda"},
         {"unknown position", [&](TScreenSaverFile& p) { item(p, -3, 10, "001.001"); }, 1, "not a valid position"},
         {"missing entry", [&](TScreenSaverFile& p) { item(p, -2, 10, "Sea.001"); }, 1, "Sea.001 is missing"},
         {"hostile entry", [&](TScreenSaverFile& p) { item(p, -2, 10, "../Sea.001"); }, 1, "not a plain file name"},
-        {"banner outside", [&](TScreenSaverFile& p) {
+        {"banner outside",
+         [&](TScreenSaverFile& p) {
              p.UseBanner = true;
              p.BannerOffset = 990;
              p.BannerSize = 20;
-         }, 1, "outside Sea.mda"},
+         },
+         1, "outside Sea.mda"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -269,13 +292,15 @@ TEST_F(PlayerProgram, StandAloneTrailerIsChecked)
 
 TEST_F(PlayerProgram, WindowNamesTheProjectAndItsItems)
 {
-    const QString scr = Lay([](TScreenSaverFile& p) {
-        TItemRecord& r = p.MediaList().Add();
-        r.Kind = KindImage;
-        r.Offset = 0;
-        r.Size = 10;
-        r.FileName = QStringLiteral("a.jpg");
-    }, 10);
+    const QString scr = Lay(
+        [](TScreenSaverFile& p) {
+            TItemRecord& r = p.MediaList().Add();
+            r.Kind = KindImage;
+            r.Offset = 0;
+            r.Size = 10;
+            r.FileName = QStringLiteral("a.jpg");
+        },
+        10);
     const QString shot = m_dir.filePath(QStringLiteral("window.png"));
     const TRunResult result = RunProgram(scr, {QStringLiteral("--screenshot"), shot});
     ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString();

@@ -1,5 +1,5 @@
-#include "system/UnitGlobe.h"
 #include "TestSupport.h"
+#include "system/UnitGlobe.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,10 +65,12 @@ TEST(UnitGlobe, SystemFolderIsCreatedUnderUserData)
 
 TEST(UnitGlobe, MulDivRoundsHalvesAwayFromZero)
 {
-    struct Case { int n, num, den, expected; };
+    struct Case {
+        int n, num, den, expected;
+    };
     const Case cases[] = {
-        {50, 200, 100, 100}, {1, 1, 2, 1}, {-1, 1, 2, -1}, {3, 1, 2, 2}, {5, 2, 3, 3},
-        {4, 1, 3, 1}, {-5, 2, 3, -3}, {7, 1, 0, -1}, {30, 153, 40, 115}, {153, 113, 115, 150},
+        {50, 200, 100, 100}, {1, 1, 2, 1},   {-1, 1, 2, -1}, {3, 1, 2, 2},       {5, 2, 3, 3},
+        {4, 1, 3, 1},        {-5, 2, 3, -3}, {7, 1, 0, -1},  {30, 153, 40, 115}, {153, 113, 115, 150},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MulDiv(c.n, c.num, c.den), c.expected) << c.n << "*" << c.num << "/" << c.den;
@@ -76,7 +78,10 @@ TEST(UnitGlobe, MulDivRoundsHalvesAwayFromZero)
 
 TEST(UnitGlobe, FitRectCases)
 {
-    struct Case { int sw, sh, tw, th; TFitRect expected; };
+    struct Case {
+        int sw, sh, tw, th;
+        TFitRect expected;
+    };
     const Case cases[] = {
         {100, 50, 200, 200, {0, 50, 200, 150}},
         {100, 400, 200, 200, {75, 0, 125, 200}},
@@ -102,7 +107,11 @@ TEST(UnitGlobe, ThemeAndExeNamesLiveInTheSettingsStore)
 
 TEST(UnitGlobe, OnlyWebAddressesAreOpened)
 {
-    struct Case { const char* address; bool web; bool mail; };
+    struct Case {
+        const char* address;
+        bool web;
+        bool mail;
+    };
     const Case cases[] = {
         {"http://example.com", true, true},
         {"https://example.com/a?b=c", true, true},

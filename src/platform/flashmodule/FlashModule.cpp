@@ -18,7 +18,7 @@ namespace {
 
 // Result codes in the platform's registration convention.
 constexpr long kOk = 0;
-constexpr long kFailed = static_cast<long>(0x80004005L); // unspecified failure
+constexpr long kFailed = static_cast<long>(0x80004005L);  // unspecified failure
 
 QString ModulePath()
 {
@@ -38,7 +38,7 @@ QString ModulePath()
 #endif
 }
 
-} // namespace
+}  // namespace
 
 // Records that the module is registered: the settings value "FlashModule" names it.
 TAV_EXPORT long DllRegisterServer()

@@ -59,12 +59,11 @@ void SetApplicationLook(const TThemeClass& theme)
     qApp->setStyleSheet(ThemeStyleSheet(theme));
 }
 
-} // namespace
+}  // namespace
 
 TThemeEngine::TThemeEngine()
     : m_theme(FindThemeClass(QString::fromLatin1(DefaultThemeName)))
-{
-}
+{}
 
 bool TThemeEngine::ApplyTheme(const QString& name)
 {

@@ -42,7 +42,8 @@ TMarkColours ColoursFor(const TThemeClass& t, TMark mark, TState state)
     const QColor frame = state == TState::Hover ? t.HoverBorder : (mark == TMark::Off ? offFrame : accent);
     if (mark == TMark::Off)
         return {frame, t.Base, t.Base};
-    const QColor sign = ContrastRatio(Qt::white, accent) >= ContrastRatio(Qt::black, accent) ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor sign =
+        ContrastRatio(Qt::white, accent) >= ContrastRatio(Qt::black, accent) ? QColor(Qt::white) : QColor(Qt::black);
     return {frame, accent, sign};
 }
 
@@ -58,7 +59,8 @@ bool Save(const QString& path, int width, int height, const TDraw& draw)
         p.scale(scale, scale);
         draw(p);
         p.end();
-        const QString name = scale == 1 ? path : QString(path).replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
+        const QString name =
+            scale == 1 ? path : QString(path).replace(QStringLiteral(".png"), QStringLiteral("@2x.png"));
         if (!image.save(name, "PNG"))
             return false;
     }
@@ -147,12 +149,13 @@ bool WriteImages(const QString& folder, const TThemeClass& t)
         {"arrow-up-disabled", 9, 6, Arrow(t.DisabledText, true)},
     };
     for (const Entry& e : entries)
-        if (!Save(folder + QLatin1Char('/') + QLatin1String(e.name) + QStringLiteral(".png"), e.width, e.height, e.draw))
+        if (!Save(folder + QLatin1Char('/') + QLatin1String(e.name) + QStringLiteral(".png"), e.width, e.height,
+                  e.draw))
             return false;
     return true;
 }
 
-} // namespace
+}  // namespace
 
 QString ThemeImageFolder(const TThemeClass& theme)
 {

@@ -7,7 +7,10 @@
 
 namespace {
 
-QString Name(const QColor& color) { return color.name(QColor::HexRgb); }
+QString Name(const QColor& color)
+{
+    return color.name(QColor::HexRgb);
+}
 
 // A vertical gradient, or the plain colour when both ends are equal.
 QString Face(const QColor& top, const QColor& bottom)
@@ -136,7 +139,7 @@ QString Fill(QString text, const QMap<QString, QString>& fields)
     return text;
 }
 
-} // namespace
+}  // namespace
 
 QString ThemeStyleSheet(const TThemeClass& theme)
 {
@@ -186,9 +189,10 @@ QString ThemeStyleSheet(const TThemeClass& theme)
                   Name(ContrastRatio(theme.WindowText, artwork) >= 4.5 ? theme.WindowText : QColor(0x1d, 0x24, 0x30)));
     // A menu with a gutter shows a band of its own colour behind the check marks.
     if (theme.MenuGutter != theme.MenuFill)
-        fields.insert(QStringLiteral("menuFill"),
-                      QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:0.12 %1, stop:0.121 %2, stop:1 %2)")
-                          .arg(Name(theme.MenuGutter), Name(theme.MenuFill)));
+        fields.insert(
+            QStringLiteral("menuFill"),
+            QStringLiteral("qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %1, stop:0.12 %1, stop:0.121 %2, stop:1 %2)")
+                .arg(Name(theme.MenuGutter), Name(theme.MenuFill)));
     else
         fields.insert(QStringLiteral("menuFill"), Name(theme.MenuFill));
 

@@ -20,7 +20,8 @@ namespace {
 
 int Fail(const QString& message)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 message.toLocal8Bit().constData());
     return 1;
 }
 
@@ -102,7 +103,10 @@ int main(int argc, char** argv)
     title->setTextFormat(Qt::RichText);
     layout->addWidget(title);
     auto count = [](qint32 n, const char* what) {
-        return QStringLiteral("%1 %2 item%3").arg(n).arg(QLatin1String(what)).arg(n == 1 ? QString() : QStringLiteral("s"));
+        return QStringLiteral("%1 %2 item%3")
+            .arg(n)
+            .arg(QLatin1String(what))
+            .arg(n == 1 ? QString() : QStringLiteral("s"));
     };
     layout->addWidget(new QLabel(QStringLiteral("%1, %2 (%3)")
                                      .arg(count(p.MediaList().Count(), "media"), count(p.MusicList().Count(), "music"),

@@ -22,7 +22,8 @@ namespace {
 
 int Fail(const QString& message)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()), message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
+                 message.toLocal8Bit().constData());
     return 1;
 }
 
@@ -64,8 +65,9 @@ int List(const TInstallerImage& image)
     Field("ReadmeIsBefore", h.ReadmeIsBefore);
     Field("ThemeName", h.ThemeName);
     for (const TInstallerBlock& block : image.Documents)
-        std::printf("document\t%s\t%s\toffset %lld size %lld\n", block.Role.toUtf8().constData(), block.Name.toUtf8().constData(),
-                    static_cast<long long>(block.Offset), static_cast<long long>(block.Size));
+        std::printf("document\t%s\t%s\toffset %lld size %lld\n", block.Role.toUtf8().constData(),
+                    block.Name.toUtf8().constData(), static_cast<long long>(block.Offset),
+                    static_cast<long long>(block.Size));
     for (const TInstallerBlock& block : image.Entries)
         std::printf("entry\t%s\toffset %lld size %lld\n", block.Name.toUtf8().constData(),
                     static_cast<long long>(block.Offset), static_cast<long long>(block.Size));
@@ -109,7 +111,8 @@ int main(int argc, char** argv)
     auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(image.Header.Title.toHtmlEscaped()));
     layout->addWidget(title);
     layout->addWidget(new QLabel(image.Header.Copyright));
-    layout->addWidget(new QLabel(QStringLiteral("%1 package entries, %2 documents").arg(image.Entries.size()).arg(image.Documents.size())));
+    layout->addWidget(new QLabel(
+        QStringLiteral("%1 package entries, %2 documents").arg(image.Entries.size()).arg(image.Documents.size())));
     layout->addWidget(new QLabel(QStringLiteral("Installing is not available in this version of the setup program.")));
     window.resize(420, 140);
     window.show();
