@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -67,14 +68,14 @@ public:
 
     quint32 Raw32()
     {
-        unsigned char b[4] = {};
+        char b[4] = {};
         if (Failed())
             return 0;
-        if (!ReadBytes(reinterpret_cast<char*>(b), 4)) {
+        if (!ReadBytes(b, 4)) {
             Fail(TReadError::Truncated);
             return 0;
         }
-        return quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24);
+        return qFromLittleEndian<quint32>(b);
     }
     qint32 Integer() { return static_cast<qint32>(~Raw32()); }
     quint32 Unsigned() { return ~Raw32(); }
@@ -155,7 +156,8 @@ class TProjectWriter {
 public:
     void Raw32(quint32 v)
     {
-        const char b[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
+        char b[4];
+        qToLittleEndian<quint32>(v, b);
         m_data.append(b, 4);
     }
     void Integer(qint32 v) { Raw32(~static_cast<quint32>(v)); }

@@ -1,7 +1,7 @@
 #pragma once
 // Installation settings given as a JSON object whose keys are the TInstallData field names.
 
-#include "output/TInstallData.h"
+#include "model/OutputFormat.h"
 
 #include <QByteArray>
 #include <QString>

@@ -108,11 +108,9 @@ QString ShownPath(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-void WriteInt32(QFile& output, qint32 value)
+void WriteEncoded(QFile& output, const QByteArray& bytes)
 {
-    const quint32 v = static_cast<quint32>(value);
-    const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-    if (output.write(bytes, 4) != 4)
+    if (output.write(bytes) != bytes.size())
         throw TBuildError(
             QStringLiteral("Cannot write %1: %2").arg(ShownPath(output.fileName()), output.errorString()));
 }

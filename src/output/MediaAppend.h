@@ -2,6 +2,7 @@
 // Appending media bytes to an open output file (the media data archive or a program
 // file). Positions and sizes in every output layout are signed 32-bit.
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -10,8 +11,9 @@ class QFile;
 // A path as messages show it.
 QString ShownPath(const QString& path);
 
-// Writes value as 4 little-endian bytes; throws TBuildError naming the output on failure.
-void WriteInt32(QFile& output, qint32 value);
+// Writes encoded bytes (see model/OutputFormat.h); throws TBuildError naming the output on
+// failure.
+void WriteEncoded(QFile& output, const QByteArray& bytes);
 
 // Largest position or size a layout can hold.
 inline constexpr qint64 MaxLayoutPosition = 2147483647;

@@ -1,5 +1,6 @@
 #include "output/TCreateExeThread.h"
 
+#include "model/OutputFormat.h"
 #include "model/TScreenSaverFile.h"
 #include "output/BuildCopy.h"
 #include "output/MediaAppend.h"
@@ -135,11 +136,10 @@ void TCreateExeThread::BuildExe()
     QBuffer encoded;
     encoded.open(QIODevice::WriteOnly);
     copy->SaveToStream(&encoded);
-    RequireLayoutRoom(projectStart, encoded.size() + 8, QStringLiteral("the project"), path);
+    RequireLayoutRoom(projectStart, encoded.size() + TrailerSize, QStringLiteral("the project"), path);
     if (file.write(encoded.data()) != encoded.size())
         throw TBuildError(QStringLiteral("Cannot write %1: %2").arg(ShownPath(path), file.errorString()));
-    WriteInt32(file, static_cast<qint32>(projectStart));
-    WriteInt32(file, static_cast<qint32>(0xFFEEFFEE));
+    WriteEncoded(file, EncodeTrailer(static_cast<qint32>(projectStart)));
     Step();
     file.close();
 }

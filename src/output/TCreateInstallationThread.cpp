@@ -1,6 +1,6 @@
 #include "output/TCreateInstallationThread.h"
 
-#include "model/ProjectText.h"
+#include "model/OutputFormat.h"
 #include "model/TScreenSaverFile.h"
 #include "output/BuildCopy.h"
 #include "output/MediaAppend.h"
@@ -21,26 +21,20 @@ bool IsReadableFile(const QString& path)
     return PathExists(path) && !FolderExists(path);
 }
 
-// The little-endian writer of the appended part of the self-installing program.
+// Writes the appended part of the self-installing program in the output encodings.
 class TInstallerWriter {
 public:
     explicit TInstallerWriter(QFile& file)
         : m_file(file)
     {}
 
-    void WriteInteger(qint32 value)
+    void WriteInteger(qint32 value) { Write(EncodeInt(value), QStringLiteral("the installation header")); }
+    void WriteString(const QString& text) { Write(EncodeStr(text), text); }
+    void WriteHeader(const TInstallData& header)
     {
-        const quint32 v = static_cast<quint32>(value);
-        const char bytes[4] = {char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char((v >> 24) & 0xFF)};
-        Write(bytes, 4, QStringLiteral("the installation header"));
+        Write(EncodeInstallHeader(header), QStringLiteral("the installation header"));
     }
-    void WriteBool(bool value) { WriteInteger(value ? 1 : 0); }
-    void WriteString(const QString& text)
-    {
-        const QByteArray bytes = EncodeStoredText(text);
-        WriteInteger(static_cast<qint32>(bytes.size()));
-        Write(bytes.constData(), bytes.size(), text);
-    }
+    void WriteTrailer(qint32 start) { Write(EncodeTrailer(start), QStringLiteral("the installation header")); }
     // The size as an Int, then every byte of the file, copied through a fixed buffer.
     void WriteFileBlock(const QString& path)
     {
@@ -48,7 +42,7 @@ public:
         if (FolderExists(path) || !input.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
             throw TBuildError(QStringLiteral("Cannot read %1: %2").arg(ShownPath(path), input.errorString()));
         const qint64 size = input.size();
-        RequireLayoutRoom(m_file.pos(), 4 + size, path, m_file.fileName());
+        RequireLayoutRoom(m_file.pos(), IntSize + size, path, m_file.fileName());
         WriteInteger(static_cast<qint32>(size));
         std::unique_ptr<char[]> buffer(new char[AppendBufferBytes]);
         qint64 left = size;
@@ -65,6 +59,7 @@ public:
     }
 
 private:
+    void Write(const QByteArray& bytes, const QString& what) { Write(bytes.constData(), bytes.size(), what); }
     void Write(const char* data, qint64 size, const QString& what)
     {
         RequireLayoutRoom(m_file.pos(), size, what, m_file.fileName());
@@ -290,29 +285,14 @@ void TCreateInstallationThread::BuildInstaller()
     const bool usePicture = d.UsePicture && IsReadableFile(d.BackgroundPicture);
     auto nameOf = [](bool present, const QString& path) { return present ? ExtractFileName(path) : QString(); };
 
-    out.WriteString(d.Title);
-    out.WriteString(d.Copyright);
-    out.WriteString(d.WebSite);
-    out.WriteString(nameOf(hasLicense, d.LicenseFile));
-    out.WriteString(nameOf(hasBefore, d.BeforeFile));
-    out.WriteString(nameOf(hasAfter, d.AfterFile));
-    out.WriteInteger(d.BeginColor);
-    out.WriteInteger(d.EndColor);
-    out.WriteInteger(d.GradientDirection);
-    out.WriteBool(d.UseBackground);
-    out.WriteBool(d.StartMenuGroup);
-    out.WriteBool(d.InternetShortcut);
-    out.WriteBool(d.UninstallIcon);
-    out.WriteBool(d.ConfigureShortcut);
-    out.WriteBool(d.RunShortcut);
-    out.WriteBool(d.DesktopIcon);
-    out.WriteString(d.DesktopTitle);
-    out.WriteString(nameOf(hasIcon, d.IconFile));
-    out.WriteString(nameOf(IsReadableFile(d.BackgroundPicture), d.BackgroundPicture));
-    out.WriteBool(usePicture);
-    out.WriteBool(d.ReadmeShortcut);
-    out.WriteBool(d.ReadmeIsBefore);
-    out.WriteString(d.ThemeName);
+    TInstallData header = d;
+    header.LicenseFile = nameOf(hasLicense, d.LicenseFile);
+    header.BeforeFile = nameOf(hasBefore, d.BeforeFile);
+    header.AfterFile = nameOf(hasAfter, d.AfterFile);
+    header.IconFile = nameOf(hasIcon, d.IconFile);
+    header.BackgroundPicture = nameOf(IsReadableFile(d.BackgroundPicture), d.BackgroundPicture);
+    header.UsePicture = usePicture;
+    out.WriteHeader(header);
 
     if (hasLicense)
         out.WriteFileBlock(d.LicenseFile);
@@ -343,9 +323,8 @@ void TCreateInstallationThread::BuildInstaller()
         StepTo(static_cast<int>(i));
     }
 
-    out.WriteInteger(-1);
-    out.WriteInteger(static_cast<qint32>(start));
-    out.WriteInteger(static_cast<qint32>(0xFFEEFFEE));
+    out.WriteInteger(EndOfEntries);
+    out.WriteTrailer(static_cast<qint32>(start));
     file.close();
 }
 

@@ -2,8 +2,8 @@
 // Builds the screen saver package in the work folder and the self-installing program
 // in the Output folder.
 
+#include "model/OutputFormat.h"
 #include "output/TBuildThread.h"
-#include "output/TInstallData.h"
 
 #include <QStringList>
 

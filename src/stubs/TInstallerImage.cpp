@@ -1,94 +1,21 @@
 #include "stubs/TInstallerImage.h"
 
-#include "model/ProjectText.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace {
 
-constexpr quint32 kTrailerMagic = 0xFFEEFFEE;
-
-// Reads little-endian values from a file between a start and a limit, never past it.
-class TBoundedReader {
-public:
-    TBoundedReader(QFile& file, qint64 limit)
-        : m_file(file)
-        , m_limit(limit)
-    {}
-
-    bool Failed() const { return !m_error.isEmpty(); }
-    const QString& Error() const { return m_error; }
-    qint64 Pos() const { return m_file.pos(); }
-    void Fail(const QString& error)
-    {
-        if (m_error.isEmpty())
-            m_error = error;
-    }
-
-    qint32 Int(const char* what)
-    {
-        if (Failed())
-            return 0;
-        unsigned char b[4] = {};
-        if (m_limit - m_file.pos() < 4 || m_file.read(reinterpret_cast<char*>(b), 4) != 4) {
-            Fail(QStringLiteral("the file ends inside %1").arg(QLatin1String(what)));
-            return 0;
-        }
-        return static_cast<qint32>(quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) |
-                                   (quint32(b[3]) << 24));
-    }
-    bool Bool(const char* what) { return Int(what) != 0; }
-
-    QString Str(const char* what)
-    {
-        const qint32 length = Int(what);
-        return StrOfLength(length, what);
-    }
-    QString StrOfLength(qint32 length, const char* what)
-    {
-        if (Failed())
-            return QString();
-        if (length < 0 || length > m_limit - m_file.pos()) {
-            Fail(QStringLiteral("the length of %1 (%2) lies outside the file").arg(QLatin1String(what)).arg(length));
-            return QString();
-        }
-        const QByteArray bytes = m_file.read(length);
-        if (bytes.size() != length) {
-            Fail(QStringLiteral("cannot read %1").arg(QLatin1String(what)));
-            return QString();
-        }
-        return DecodeStoredText(bytes);
-    }
-
-    // A Block: its size, then its bytes, which are skipped and recorded.
-    TInstallerBlock Block(const QString& role, const QString& name, const char* what)
-    {
-        TInstallerBlock block;
-        block.Role = role;
-        block.Name = name;
-        const qint32 size = Int(what);
-        if (Failed())
-            return block;
-        if (size < 0 || size > m_limit - m_file.pos()) {
-            Fail(QStringLiteral("the size of %1 (%2) lies outside the file").arg(QLatin1String(what)).arg(size));
-            return block;
-        }
-        block.Offset = m_file.pos();
-        block.Size = size;
-        m_file.seek(block.Offset + size);
-        return block;
-    }
-
-private:
-    QFile& m_file;
-    qint64 m_limit;
-    QString m_error;
-};
+// A Block of the installer as a stored file of the given role and name.
+TInstallerBlock StoredBlock(TOutputReader& in, const QString& role, const QString& name, const char* what)
+{
+    const TBlockSpan span = in.Block(what);
+    return TInstallerBlock{role, name, span.Offset, span.Size};
+}
 
 bool WriteBlock(QFile& source, const TInstallerBlock& block, const QString& target, QString& error)
 {
@@ -130,50 +57,26 @@ bool ReadInstallerImage(const QString& path, TInstallerImage& image, QString& er
         return false;
     }
     image.FileSize = file.size();
-    if (image.FileSize < 8) {
+    if (image.FileSize < TrailerSize) {
         error = QStringLiteral("no installation data: the file is too short");
         return false;
     }
-    const qint64 trailer = image.FileSize - 8;
+    const qint64 trailer = image.FileSize - TrailerSize;
     file.seek(trailer);
-    TBoundedReader tail(file, image.FileSize);
-    const qint32 start = tail.Int("the trailer");
-    const quint32 magic = static_cast<quint32>(tail.Int("the trailer"));
-    if (tail.Failed() || magic != kTrailerMagic) {
+    const std::optional<qint32> start = DecodeTrailer(file.read(TrailerSize));
+    if (!start) {
         error = QStringLiteral("no installation data: the file does not end with the installer trailer");
         return false;
     }
-    if (start < 0 || start > trailer) {
-        error = QStringLiteral("the start of the installation data (%1) lies outside the file").arg(start);
+    if (*start < 0 || *start > trailer) {
+        error = QStringLiteral("the start of the installation data (%1) lies outside the file").arg(*start);
         return false;
     }
-    image.Start = start;
-    file.seek(start);
-    TBoundedReader in(file, trailer);
+    image.Start = *start;
+    file.seek(*start);
+    TOutputReader in(file, trailer);
     TInstallData& h = image.Header;
-    h.Title = in.Str("the title");
-    h.Copyright = in.Str("the copyright");
-    h.WebSite = in.Str("the web site");
-    h.LicenseFile = in.Str("the licence name");
-    h.BeforeFile = in.Str("the before-installation name");
-    h.AfterFile = in.Str("the after-installation name");
-    h.BeginColor = in.Int("the begin colour");
-    h.EndColor = in.Int("the end colour");
-    h.GradientDirection = in.Int("the gradient direction");
-    h.UseBackground = in.Bool("the header");
-    h.StartMenuGroup = in.Bool("the header");
-    h.InternetShortcut = in.Bool("the header");
-    h.UninstallIcon = in.Bool("the header");
-    h.ConfigureShortcut = in.Bool("the header");
-    h.RunShortcut = in.Bool("the header");
-    h.DesktopIcon = in.Bool("the header");
-    h.DesktopTitle = in.Str("the desktop title");
-    h.IconFile = in.Str("the icon name");
-    h.BackgroundPicture = in.Str("the background picture name");
-    h.UsePicture = in.Bool("the header");
-    h.ReadmeShortcut = in.Bool("the header");
-    h.ReadmeIsBefore = in.Bool("the header");
-    h.ThemeName = in.Str("the theme name");
+    ReadInstallHeader(in, h);
 
     const struct {
         const char* Role;
@@ -186,17 +89,17 @@ bool ReadInstallerImage(const QString& path, TInstallerImage& image, QString& er
     };
     for (const auto& document : documents) {
         if (document.Present && !in.Failed())
-            image.Documents.push_back(in.Block(QLatin1String(document.Role), document.Name, document.Role));
+            image.Documents.push_back(StoredBlock(in, QLatin1String(document.Role), document.Name, document.Role));
     }
 
     while (!in.Failed()) {
         const qint32 length = in.Int("the entry list");
         if (in.Failed())
             break;
-        if (length == -1)
+        if (length == EndOfEntries)
             break;
         const QString name = in.StrOfLength(length, "an entry name");
-        const TInstallerBlock block = in.Block(QStringLiteral("entry"), name, "an entry");
+        const TInstallerBlock block = StoredBlock(in, QStringLiteral("entry"), name, "an entry");
         if (!in.Failed())
             image.Entries.push_back(block);
     }

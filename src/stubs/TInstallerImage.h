@@ -3,7 +3,7 @@
 // documents, the package entries and the trailer. Positions are checked against the file
 // before anything is trusted; names are checked before anything is written.
 
-#include "output/TInstallData.h"
+#include "model/OutputFormat.h"
 
 #include <QString>
 #include <QtGlobal>

@@ -1,5 +1,6 @@
 #include "stubs/TPlayerInputs.h"
 
+#include "model/OutputFormat.h"
 #include "stubs/TInstallerImage.h"
 #include "system/UnitGlobe.h"
 
@@ -7,9 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
+#include <optional>
 
-constexpr quint32 kTrailerMagic = 0xFFEEFFEE;
+namespace {
 
 // The entry of folder whose name matches name without regard to case, or "".
 QString FindBeside(const QString& folder, const QString& name)
@@ -20,12 +21,6 @@ QString FindBeside(const QString& folder, const QString& name)
             return QDir(folder).filePath(entry);
     }
     return QString();
-}
-
-qint32 Int32At(const QByteArray& bytes, int at)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData() + at);
-    return static_cast<qint32>(quint32(b[0]) | (quint32(b[1]) << 8) | (quint32(b[2]) << 16) | (quint32(b[3]) << 24));
 }
 
 QString KindName(const TItemRecord& item)
@@ -126,32 +121,32 @@ bool LocatePlayerInputs(const QString& programPath, TPlayerInputs& inputs, QStri
         return false;
     }
     const qint64 size = program.size();
-    if (size >= 8 && program.seek(size - 8)) {
-        const QByteArray tail = program.read(8);
-        if (tail.size() == 8 && static_cast<quint32>(Int32At(tail, 4)) == kTrailerMagic) {
-            const qint64 start = Int32At(tail, 0);
-            if (start < 0 || start > size - 8) {
-                error = QStringLiteral("the project position %1 lies outside the program").arg(start);
-                return false;
-            }
-            program.seek(start);
-            if (!inputs.Project->LoadFromStream(&program)) {
-                error = QStringLiteral("the project inside the program %1")
-                            .arg(ReadErrorText(inputs.Project->LastReadError()));
-                return false;
-            }
-            if (program.pos() != size - 8) {
-                error =
-                    QStringLiteral("%1 bytes lie between the project and the trailer").arg(size - 8 - program.pos());
-                return false;
-            }
-            inputs.Form = TPlayerForm::StandAlone;
-            inputs.ProjectPath = programPath;
-            inputs.DataPath = programPath;
-            inputs.DataLimit = start;
-            inputs.ProjectStart = start;
-            return true;
+    const std::optional<qint32> trailer = size >= TrailerSize && program.seek(size - TrailerSize)
+        ? DecodeTrailer(program.read(TrailerSize))
+        : std::nullopt;
+    if (trailer) {
+        const qint64 start = *trailer;
+        if (start < 0 || start > size - TrailerSize) {
+            error = QStringLiteral("the project position %1 lies outside the program").arg(start);
+            return false;
         }
+        program.seek(start);
+        if (!inputs.Project->LoadFromStream(&program)) {
+            error =
+                QStringLiteral("the project inside the program %1").arg(ReadErrorText(inputs.Project->LastReadError()));
+            return false;
+        }
+        if (program.pos() != size - TrailerSize) {
+            error = QStringLiteral("%1 bytes lie between the project and the trailer")
+                        .arg(size - TrailerSize - program.pos());
+            return false;
+        }
+        inputs.Form = TPlayerForm::StandAlone;
+        inputs.ProjectPath = programPath;
+        inputs.DataPath = programPath;
+        inputs.DataLimit = start;
+        inputs.ProjectStart = start;
+        return true;
     }
     program.close();
 
