@@ -195,10 +195,11 @@ int RunBuild(const QStringList& args)
         return CliFail(QStringLiteral("--install-settings goes with --installer only"));
 
     InitializeFolders(QCoreApplication::applicationDirPath());
+    TBuildPaths paths{BinFolder, OutputFolder, TempFolder};
     if (!outputFolder.isEmpty()) {
         if (!QDir().mkpath(outputFolder))
             return CliFail(QStringLiteral("cannot create the folder %1").arg(outputFolder));
-        OutputFolder = QDir(outputFolder).absolutePath();
+        paths.OutputFolder = QDir(outputFolder).absolutePath();
     }
 
     TScreenSaverFile project;
@@ -209,8 +210,8 @@ int RunBuild(const QStringList& args)
     }
 
     if (kind == TOutputKind::ScreenSaver) {
-        const QString folder = outputFolder.isEmpty() ? GetSystemFolder() : OutputFolder;
-        const TUnpackedScreenSaver result = CreateUnpackedScreenSaver(project, folder, project.ThemeName);
+        const QString folder = outputFolder.isEmpty() ? GetSystemFolder() : paths.OutputFolder;
+        const TUnpackedScreenSaver result = CreateUnpackedScreenSaver(project, paths, folder, project.ThemeName);
         if (!result.Ok)
             return CliFail(result.Error);
         std::printf("%s\n%s\n", QDir::toNativeSeparators(result.ScrPath).toLocal8Bit().constData(),
@@ -221,10 +222,10 @@ int RunBuild(const QStringList& args)
     TConsoleReceiver console(kind);
     auto provider = [&project] { return MakeBuildCopy(project); };
     if (kind == TOutputKind::Exe) {
-        TCreateExeThread thread(&console, project, provider);
+        TCreateExeThread thread(&console, project, paths, provider);
         return RunThread(thread);
     }
-    TCreateInstallationThread thread(&console, project, provider);
+    TCreateInstallationThread thread(&console, project, paths, provider);
     thread.InstallData = InitialInstallData(project);
     if (!settingsPath.isEmpty()) {
         QFile file(settingsPath);

@@ -25,15 +25,15 @@ std::unique_ptr<TScreenSaverFile> MakeBuildCopy(const TScreenSaverFile& project)
     return copy;
 }
 
-QString BinFilePath(const QString& name)
+QString BinFilePath(const QString& binFolder, const QString& name)
 {
-    const QDir bin(BinFolder);
+    const QDir bin(binFolder);
     const QStringList entries = bin.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
-            return JoinPath(BinFolder, entry);
+            return JoinPath(binFolder, entry);
     }
-    return JoinPath(BinFolder, name);
+    return JoinPath(binFolder, name);
 }
 
 QString SeparateEntryName(const QString& title, int counter)

@@ -17,9 +17,9 @@ inline constexpr qint32 SplitThreshold = 3145728;
 // UseStatic set exactly when their files exist.
 std::unique_ptr<TScreenSaverFile> MakeBuildCopy(const TScreenSaverFile& project);
 
-// Path of a file of the Bin folder. Names are matched without regard to case; when no
-// entry matches, the path is BinFolder joined with name as written.
-QString BinFilePath(const QString& name);
+// Path of a file of the Bin folder binFolder. Names are matched without regard to case;
+// when no entry matches, the path is binFolder joined with name as written.
+QString BinFilePath(const QString& binFolder, const QString& name);
 
 // The separate entry name for counter: "%s.%.3d" of the title's safe file name.
 QString SeparateEntryName(const QString& title, int counter);

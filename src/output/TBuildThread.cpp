@@ -8,8 +8,10 @@
 #include <exception>
 #include <new>
 
-TBuildThread::TBuildThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildCopyProvider provider)
-    : Window(window)
+TBuildThread::TBuildThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildPaths paths,
+                           TBuildCopyProvider provider)
+    : Paths(std::move(paths))
+    , Window(window)
     , Project(project)
     , m_provider(std::move(provider))
 {}
@@ -81,7 +83,7 @@ bool TBuildThread::VerifyList(const TItemList& list)
 
 bool TBuildThread::VerifyBinFile(const QString& name)
 {
-    const QString path = BinFilePath(name);
+    const QString path = BinFilePath(Paths.BinFolder, name);
     if (!PathExists(path)) {
         MissingFile = path;
         return false;

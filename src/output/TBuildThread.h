@@ -3,6 +3,7 @@
 // verify and take their lists from, the provider of their build copy, the stop request,
 // and the file checks that precede every build.
 
+#include "output/TBuildPaths.h"
 #include "output/TProgressReceiver.h"
 
 #include <QString>
@@ -30,7 +31,8 @@ enum class TBuildOutcome {
 class TBuildThread : public QThread {
 public:
     // window and project are not owned and must outlive the thread.
-    TBuildThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildCopyProvider provider);
+    TBuildThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildPaths paths,
+                 TBuildCopyProvider provider);
     ~TBuildThread() override;
 
     // The stop request: remaining items and entries are skipped, the output stays whole.
@@ -38,6 +40,7 @@ public:
     bool Terminated() const { return isInterruptionRequested(); }
 
     TBuildOutcome Outcome() const { return m_outcome; }
+    const TBuildPaths Paths;
     // Written by the worker before the message that carries it.
     QString MissingFile;
     QString FailureReason;

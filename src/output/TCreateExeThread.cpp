@@ -11,14 +11,14 @@
 #include <QDir>
 #include <QFile>
 
-QString ExePath(const QString& title)
+QString ExePath(const QString& outputFolder, const QString& title)
 {
-    return JoinPath(OutputFolder, SafeFileName(title) + QStringLiteral(".exe"));
+    return JoinPath(outputFolder, SafeFileName(title) + QStringLiteral(".exe"));
 }
 
-TCreateExeThread::TCreateExeThread(TProgressReceiver* window, const TScreenSaverFile& project,
+TCreateExeThread::TCreateExeThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildPaths paths,
                                    TBuildCopyProvider provider)
-    : TBuildThread(window, project, std::move(provider))
+    : TBuildThread(window, project, std::move(paths), std::move(provider))
 {}
 
 void TCreateExeThread::run()
@@ -62,9 +62,9 @@ void TCreateExeThread::BuildExe()
     const TItemList& music = Project.MusicList();
     SetRange(media.Count() + music.Count() + 2);
 
-    const QString path = ExePath(Project.Title);
+    const QString path = ExePath(Paths.OutputFolder, Project.Title);
     OutputPath = path;
-    CopyStubOrThrow(BinFilePath(QStringLiteral("Execute.bin")), path);
+    CopyStubOrThrow(BinFilePath(Paths.BinFolder, QStringLiteral("Execute.bin")), path);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw TBuildError(QStringLiteral("Cannot open %1: %2").arg(ShownPath(path), file.errorString()));

@@ -6,7 +6,8 @@
 
 class TCreateExeThread : public TBuildThread {
 public:
-    TCreateExeThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildCopyProvider provider);
+    TCreateExeThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildPaths paths,
+                     TBuildCopyProvider provider);
 
     bool VerifyFiles();
     void BuildExe();
@@ -15,5 +16,5 @@ protected:
     void run() override;
 };
 
-// The program file's path for a title: "<OutputFolder>/<title>.exe".
-QString ExePath(const QString& title);
+// The program file's path for a title: "<outputFolder>/<title>.exe".
+QString ExePath(const QString& outputFolder, const QString& title);

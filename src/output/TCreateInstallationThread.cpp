@@ -78,15 +78,15 @@ private:
 
 }  // namespace
 
-QString InstallerPath(const QString& title)
+QString InstallerPath(const QString& outputFolder, const QString& title)
 {
-    return JoinPath(OutputFolder, SafeFileName(title) + QStringLiteral("-Installer.exe"));
+    return JoinPath(outputFolder, SafeFileName(title) + QStringLiteral("-Installer.exe"));
 }
 
 TCreateInstallationThread::TCreateInstallationThread(TProgressReceiver* window, const TScreenSaverFile& project,
-                                                     TBuildCopyProvider provider)
-    : TBuildThread(window, project, std::move(provider))
-    , WorkFolder(GetTempFolder())
+                                                     TBuildPaths paths, TBuildCopyProvider provider)
+    : TBuildThread(window, project, std::move(paths), std::move(provider))
+    , WorkFolder(Paths.TempFolder)
 {}
 
 void TCreateInstallationThread::run()
@@ -257,7 +257,8 @@ void TCreateInstallationThread::BuildPackage()
     PackageList.append(projectPath);
     Step();
 
-    PackageList << kGroupMark << baseName + QStringLiteral(".scr") << BinFilePath(QStringLiteral("screensaver.bin"));
+    PackageList << kGroupMark << baseName + QStringLiteral(".scr")
+                << BinFilePath(Paths.BinFolder, QStringLiteral("screensaver.bin"));
     Step();
     archive.close();
 }
@@ -265,9 +266,9 @@ void TCreateInstallationThread::BuildPackage()
 void TCreateInstallationThread::BuildInstaller()
 {
     SetRange(static_cast<int>(PackageList.size()));
-    const QString path = InstallerPath(Project.Title);
+    const QString path = InstallerPath(Paths.OutputFolder, Project.Title);
     OutputPath = path;
-    CopyStubOrThrow(BinFilePath(QStringLiteral("Install.bin")), path);
+    CopyStubOrThrow(BinFilePath(Paths.BinFolder, QStringLiteral("Install.bin")), path);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))

@@ -11,8 +11,9 @@ class QFile;
 
 class TCreateInstallationThread : public TBuildThread {
 public:
-    // Created idle: the creator fills InstallData (and may change WorkFolder), then start()s.
-    TCreateInstallationThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildCopyProvider provider);
+    // Created idle: the creator fills InstallData, then start()s.
+    TCreateInstallationThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildPaths paths,
+                              TBuildCopyProvider provider);
 
     QString WorkFolder;
     // Groups of one line (a temporary file, packed under its own name and deleted) or of
@@ -33,5 +34,5 @@ private:
     int m_separateCounter = 1;
 };
 
-// The installer file's path for a title: "<OutputFolder>/<title>-Installer.exe".
-QString InstallerPath(const QString& title);
+// The installer file's path for a title: "<outputFolder>/<title>-Installer.exe".
+QString InstallerPath(const QString& outputFolder, const QString& title);

@@ -11,8 +11,8 @@ QString ScreenSaverPath(const QString& folder, const QString& title)
     return JoinPath(folder, SafeFileName(title) + QStringLiteral(".scr"));
 }
 
-TUnpackedScreenSaver CreateUnpackedScreenSaver(const TScreenSaverFile& project, const QString& folder,
-                                               const QString& themeName)
+TUnpackedScreenSaver CreateUnpackedScreenSaver(const TScreenSaverFile& project, const TBuildPaths& paths,
+                                               const QString& folder, const QString& themeName)
 {
     TUnpackedScreenSaver result;
     result.ScrPath = ScreenSaverPath(folder, project.Title);
@@ -29,7 +29,7 @@ TUnpackedScreenSaver CreateUnpackedScreenSaver(const TScreenSaverFile& project, 
         result.Error = QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
         return result;
     }
-    if (!CopyStubFile(BinFilePath(QStringLiteral("Screensaver.bin")), result.ScrPath, &result.Error))
+    if (!CopyStubFile(BinFilePath(paths.BinFolder, QStringLiteral("Screensaver.bin")), result.ScrPath, &result.Error))
         return result;
     if (!copy->SaveAs(result.SspPath)) {
         result.Error = QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(result.SspPath));

@@ -3,6 +3,8 @@
 // extension .scr, and beside it the build copy of the project as title + ".ssp", every
 // media item staying at its own path.
 
+#include "output/TBuildPaths.h"
+
 #include <QString>
 
 class TScreenSaverFile;
@@ -17,7 +19,8 @@ struct TUnpackedScreenSaver {
 // The .scr path for a title in folder (the title goes through SafeFileName).
 QString ScreenSaverPath(const QString& folder, const QString& title);
 
-// Writes the pair into folder. The build copy takes project's fields, themeName and a
-// copy of every media and music item in order; items keep their paths and Offsets.
-TUnpackedScreenSaver CreateUnpackedScreenSaver(const TScreenSaverFile& project, const QString& folder,
-                                               const QString& themeName);
+// Writes the pair into folder, the stub taken from the Bin folder of paths. The build copy
+// takes project's fields, themeName and a copy of every media and music item in order;
+// items keep their paths and Offsets.
+TUnpackedScreenSaver CreateUnpackedScreenSaver(const TScreenSaverFile& project, const TBuildPaths& paths,
+                                               const QString& folder, const QString& themeName);

@@ -2,6 +2,7 @@
 // Helpers of the build tests: a sandbox app folder, a progress recorder and byte helpers.
 
 #include "model/TScreenSaverFile.h"
+#include "output/TBuildPaths.h"
 #include "output/TProgressReceiver.h"
 #include "system/UnitGlobe.h"
 
@@ -101,8 +102,7 @@ private:
 };
 
 // A private app folder: Bin/ with the stubs of the real app folder and a flash.ocx,
-// Output/, a work folder and a media folder. The process-wide folders point into it for
-// the sandbox's life.
+// Output/, a work folder and a media folder; Paths() hands its folders to a build.
 class TBuildSandbox {
 public:
     TBuildSandbox()
@@ -116,16 +116,8 @@ public:
         for (const char* name : {"Screensaver.bin", "Execute.bin", "Install.bin"})
             QFile::copy(QDir(appBin).filePath(QLatin1String(name)), Bin(QLatin1String(name)));
         WriteFile(Bin(QStringLiteral("flash.ocx")), QByteArray("module placeholder"));
-        m_oldBin = BinFolder;
-        m_oldOutput = OutputFolder;
-        BinFolder = Path(QStringLiteral("Bin"));
-        OutputFolder = Path(QStringLiteral("Output"));
     }
-    ~TBuildSandbox()
-    {
-        BinFolder = m_oldBin;
-        OutputFolder = m_oldOutput;
-    }
+    TBuildPaths Paths() const { return {Path(QStringLiteral("Bin")), Path(QStringLiteral("Output")), Work()}; }
     QString Path(const QString& relative) const { return QDir(m_root).filePath(relative); }
     QString Bin(const QString& name) const { return Path(QStringLiteral("Bin/") + name); }
     QString Media(const QString& name) const { return Path(QStringLiteral("Media/") + name); }
@@ -142,8 +134,6 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_root;
-    QString m_oldBin;
-    QString m_oldOutput;
 };
 
 // size bytes of a pattern that differs with seed, so slices cannot be confused.

@@ -126,7 +126,7 @@ protected:
 TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
 {
     TRecorder recorder;
-    TCreateInstallationThread thread(&recorder, m_project, [this] { return MakeBuildCopy(m_project); });
+    TCreateInstallationThread thread(&recorder, m_project, m_box.Paths(), [this] { return MakeBuildCopy(m_project); });
     thread.WorkFolder = m_box.Work();
     thread.InstallData.Title = QStringLiteral("Sea");
     thread.InstallData.Copyright = m_project.Copyright;
@@ -274,7 +274,7 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
 TEST_F(BuildOutputsTest, StandAloneProgramMatchesItsLayoutAndLists)
 {
     TRecorder recorder;
-    TCreateExeThread thread(&recorder, m_project, [this] { return MakeBuildCopy(m_project); });
+    TCreateExeThread thread(&recorder, m_project, m_box.Paths(), [this] { return MakeBuildCopy(m_project); });
     thread.start();
     ASSERT_TRUE(thread.wait());
     ASSERT_EQ(thread.Outcome(), TBuildOutcome::Done) << thread.FailureReason.toStdString();
@@ -315,7 +315,8 @@ TEST_F(BuildOutputsTest, UnpackedScreenSaverKeepsPathsAndLists)
 {
     const QString folder = m_box.Path(QStringLiteral("System"));
     QDir().mkpath(folder);
-    const TUnpackedScreenSaver result = CreateUnpackedScreenSaver(m_project, folder, QStringLiteral("Flat"));
+    const TUnpackedScreenSaver result =
+        CreateUnpackedScreenSaver(m_project, m_box.Paths(), folder, QStringLiteral("Flat"));
     ASSERT_TRUE(result.Ok) << result.Error.toStdString();
     EXPECT_EQ(result.ScrPath, folder + QStringLiteral("/Sea.scr"));
     EXPECT_EQ(result.SspPath, folder + QStringLiteral("/Sea.ssp"));

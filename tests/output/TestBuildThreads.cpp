@@ -47,7 +47,7 @@ protected:
     // Runs BuildPackage alone, leaving the archive and packed project in the work folder.
     std::unique_ptr<TCreateInstallationThread> Package(TRecorder& recorder)
     {
-        auto thread = std::make_unique<TCreateInstallationThread>(&recorder, m_project, Provider());
+        auto thread = std::make_unique<TCreateInstallationThread>(&recorder, m_project, m_box.Paths(), Provider());
         thread->WorkFolder = m_box.Work();
         thread->PackPause_ms = 0;
         thread->BuildPackage();
@@ -62,7 +62,7 @@ TEST_F(BuildThreadsTest, ProgressRangesAndStepsForThreeMediaAndTwoMusicItems)
 {
     MakeSmallProject();
     TRecorder installation;
-    TCreateInstallationThread install(&installation, m_project, Provider());
+    TCreateInstallationThread install(&installation, m_project, m_box.Paths(), Provider());
     install.WorkFolder = m_box.Work();
     Run(install);
     ASSERT_EQ(install.Outcome(), TBuildOutcome::Done) << install.FailureReason.toStdString();
@@ -81,7 +81,7 @@ TEST_F(BuildThreadsTest, ProgressRangesAndStepsForThreeMediaAndTwoMusicItems)
     EXPECT_EQ(positions, (std::vector<int>{1, 2, 5}));
 
     TRecorder exe;
-    TCreateExeThread program(&exe, m_project, Provider());
+    TCreateExeThread program(&exe, m_project, m_box.Paths(), Provider());
     Run(program);
     ASSERT_EQ(program.Outcome(), TBuildOutcome::Done) << program.FailureReason.toStdString();
     EXPECT_EQ(exe.Ranges(), (std::vector<int>{7, 7}));
@@ -224,11 +224,11 @@ TEST_F(BuildThreadsTest, MissingFilesStopVerificationWithTheirPath)
         QFile::remove(removed);
         std::unique_ptr<TBuildThread> thread;
         if (c.Installer) {
-            auto install = std::make_unique<TCreateInstallationThread>(&recorder, m_project, Provider());
+            auto install = std::make_unique<TCreateInstallationThread>(&recorder, m_project, box.Paths(), Provider());
             install->WorkFolder = box.Work();
             thread = std::move(install);
         } else {
-            thread = std::make_unique<TCreateExeThread>(&recorder, m_project, Provider());
+            thread = std::make_unique<TCreateExeThread>(&recorder, m_project, box.Paths(), Provider());
         }
         thread->PackPause_ms = 0;
         thread->start();
@@ -249,7 +249,7 @@ TEST_F(BuildThreadsTest, MissingMediaFailsButAMissingWebItemDoesNot)
     MakeSmallProject(1, 0);
     AddWebItem(m_project.MediaList(), QStringLiteral("http://example.com/nothing-here.swf"), KindFlash);
     TRecorder ok;
-    TCreateExeThread good(&ok, m_project, Provider());
+    TCreateExeThread good(&ok, m_project, m_box.Paths(), Provider());
     Run(good);
     EXPECT_EQ(good.Outcome(), TBuildOutcome::Done);
 
@@ -257,7 +257,7 @@ TEST_F(BuildThreadsTest, MissingMediaFailsButAMissingWebItemDoesNot)
     gone.FileName = m_box.Media(QStringLiteral("gone.mp3"));
     gone.Kind = KindAudio;
     TRecorder missing;
-    TCreateExeThread bad(&missing, m_project, Provider());
+    TCreateExeThread bad(&missing, m_project, m_box.Paths(), Provider());
     Run(bad);
     EXPECT_EQ(bad.Outcome(), TBuildOutcome::MissingFile);
     EXPECT_EQ(bad.MissingFile, gone.FileName);
@@ -271,11 +271,11 @@ TEST_F(BuildThreadsTest, StopDuringVerificationGoesOnAndLeavesAShortConsistentOu
         TRecorder recorder;
         std::unique_ptr<TBuildThread> thread;
         if (installer) {
-            auto install = std::make_unique<TCreateInstallationThread>(&recorder, m_project, Provider());
+            auto install = std::make_unique<TCreateInstallationThread>(&recorder, m_project, m_box.Paths(), Provider());
             install->WorkFolder = m_box.Work();
             thread = std::move(install);
         } else {
-            thread = std::make_unique<TCreateExeThread>(&recorder, m_project, Provider());
+            thread = std::make_unique<TCreateExeThread>(&recorder, m_project, m_box.Paths(), Provider());
         }
         TBuildThread* raw = thread.get();
         recorder.OnStep = [raw, &recorder] {
@@ -313,7 +313,7 @@ TEST_F(BuildThreadsTest, StopWhilePackingKeepsTheItemsPackedSoFar)
 {
     MakeSmallProject(6, 0);
     TRecorder recorder;
-    TCreateExeThread thread(&recorder, m_project, Provider());
+    TCreateExeThread thread(&recorder, m_project, m_box.Paths(), Provider());
     int packed = 0;
     recorder.OnStep = [&] {
         if (recorder.CurrentState() == StateWriting && ++packed == 3)  // background, then two items
@@ -334,7 +334,7 @@ TEST_F(BuildThreadsTest, FailingStepsAreReportedWithAReason)
     MakeSmallProject();
     {
         TRecorder recorder;
-        TCreateInstallationThread thread(&recorder, m_project, Provider());
+        TCreateInstallationThread thread(&recorder, m_project, m_box.Paths(), Provider());
         thread.WorkFolder = m_box.Path(QStringLiteral("no/such/folder"));
         Run(thread);
         EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
@@ -346,7 +346,7 @@ TEST_F(BuildThreadsTest, FailingStepsAreReportedWithAReason)
     {
         QFile::remove(m_box.Bin(QStringLiteral("Install.bin")));
         TRecorder recorder;
-        TCreateInstallationThread thread(&recorder, m_project, Provider());
+        TCreateInstallationThread thread(&recorder, m_project, m_box.Paths(), Provider());
         thread.WorkFolder = m_box.Work();
         Run(thread);
         EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
@@ -369,7 +369,7 @@ TEST_F(BuildThreadsTest, OutputThatWouldPassTwoGigabytesStopsNamingTheItem)
     }
     AddItem(m_project.MediaList(), huge, KindMovie).Size = 1000;
     TRecorder recorder;
-    TCreateExeThread thread(&recorder, m_project, Provider());
+    TCreateExeThread thread(&recorder, m_project, m_box.Paths(), Provider());
     Run(thread);
     EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
     EXPECT_TRUE(thread.FailureReason.contains(QStringLiteral("Endless Sea.mpg"))) << thread.FailureReason.toStdString();
@@ -391,17 +391,17 @@ TEST_F(BuildThreadsTest, HostileTitlesNameFilesInsideTheirFolders)
         AddItem(m_project.MediaList(), movie, KindMovie);
 
         TRecorder r1;
-        TCreateInstallationThread install(&r1, m_project, Provider());
+        TCreateInstallationThread install(&r1, m_project, box.Paths(), Provider());
         install.WorkFolder = box.Work();
         Run(install);
         ASSERT_EQ(install.Outcome(), TBuildOutcome::Done) << install.FailureReason.toStdString();
         TRecorder r2;
-        TCreateExeThread exe(&r2, m_project, Provider());
+        TCreateExeThread exe(&r2, m_project, box.Paths(), Provider());
         Run(exe);
         ASSERT_EQ(exe.Outcome(), TBuildOutcome::Done) << exe.FailureReason.toStdString();
         const QString system = box.Path(QStringLiteral("System"));
         QDir().mkpath(system);
-        const TUnpackedScreenSaver unpacked = CreateUnpackedScreenSaver(m_project, system, QString());
+        const TUnpackedScreenSaver unpacked = CreateUnpackedScreenSaver(m_project, box.Paths(), system, QString());
         ASSERT_TRUE(unpacked.Ok) << unpacked.Error.toStdString();
 
         const QString safe = SafeFileName(title);

@@ -1,0 +1,11 @@
+#pragma once
+// The folders a build works with. The output library reads no process-wide folder: its
+// callers hand it this value (the editor and the command-line tool fill it from theirs).
+
+#include <QString>
+
+struct TBuildPaths {
+    QString BinFolder;     // the player and installer stubs and the Flash module
+    QString OutputFolder;  // where the stand-alone and self-installing programs are written
+    QString TempFolder;    // each build makes its own private work folder below it
+};
