@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -86,8 +87,28 @@ QString InstallerPath(const QString& outputFolder, const QString& title)
 TCreateInstallationThread::TCreateInstallationThread(TProgressReceiver* window, const TScreenSaverFile& project,
                                                      TBuildPaths paths, TBuildCopyProvider provider)
     : TBuildThread(window, project, std::move(paths), std::move(provider))
-    , WorkFolder(Paths.TempFolder)
 {}
+
+TCreateInstallationThread::~TCreateInstallationThread()
+{
+    // The work folder must outlive the worker.
+    wait();
+}
+
+QString TCreateInstallationThread::WorkFolder() const
+{
+    return m_work ? m_work->path() : QString();
+}
+
+void TCreateInstallationThread::MakeWorkFolder()
+{
+    if (Paths.TempFolder.isEmpty())
+        throw TBuildError(QStringLiteral("No temporary folder was given for the build."));
+    m_work = std::make_unique<QTemporaryDir>(JoinPath(Paths.TempFolder, QStringLiteral("tavolin-build-XXXXXX")));
+    if (!m_work->isValid())
+        throw TBuildError(QStringLiteral("Cannot create a work folder in %1: %2")
+                              .arg(ShownPath(Paths.TempFolder), m_work->errorString()));
+}
 
 void TCreateInstallationThread::run()
 {
@@ -105,9 +126,9 @@ void TCreateInstallationThread::run()
         Finish(TBuildOutcome::Done);
         SetState(StateDone);
     });
-    // Whatever ended the build, no temporary package file stays behind, and a failed
+    // Whatever ended the build, its work folder goes with everything in it, and a failed
     // build leaves no half-written program.
-    RemoveTemporaryPackageFiles();
+    m_work.reset();
     if (Outcome() == TBuildOutcome::Failed && !OutputPath.isEmpty())
         QFile::remove(OutputPath);
 }
@@ -162,6 +183,7 @@ void TCreateInstallationThread::PackPicture(QFile& archive, bool& use, QString& 
 
 void TCreateInstallationThread::BuildPackage()
 {
+    MakeWorkFolder();
     std::unique_ptr<TScreenSaverFile> copy = TakeBuildCopy();
     m_separateCounter = 1;
     const TItemList& media = Project.MediaList();
@@ -169,7 +191,7 @@ void TCreateInstallationThread::BuildPackage()
     SetRange(media.Count() + music.Count() + 5);
 
     const QString baseName = SafeFileName(copy->Title);
-    const QString archivePath = JoinPath(WorkFolder, baseName + QStringLiteral(".mda"));
+    const QString archivePath = JoinPath(WorkFolder(), baseName + QStringLiteral(".mda"));
     QFile archive(archivePath);
     if (!archive.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
         throw TBuildError(QStringLiteral("Cannot create the media data archive %1: %2")
@@ -250,7 +272,7 @@ void TCreateInstallationThread::BuildPackage()
             copy->MusicList().Add() = item;
     }
 
-    const QString projectPath = JoinPath(WorkFolder, baseName + QStringLiteral(".ssp"));
+    const QString projectPath = JoinPath(WorkFolder(), baseName + QStringLiteral(".ssp"));
     if (!copy->CreateNew(projectPath) || !copy->Save())
         throw TBuildError(QStringLiteral("Cannot write the packed project %1.").arg(ShownPath(projectPath)));
     copy->Close();
@@ -327,16 +349,4 @@ void TCreateInstallationThread::BuildInstaller()
     out.WriteInteger(EndOfEntries);
     out.WriteTrailer(static_cast<qint32>(start));
     file.close();
-}
-
-void TCreateInstallationThread::RemoveTemporaryPackageFiles()
-{
-    for (qsizetype i = 0; i < PackageList.size(); ++i) {
-        if (PackageList.at(i) == kGroupMark) {
-            i += 2;
-            continue;
-        }
-        if (QFile::exists(PackageList.at(i)))
-            QFile::remove(PackageList.at(i));
-    }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Builds the screen saver package in the work folder and the self-installing program
+// Builds the screen saver package in a private work folder and the self-installing program
 // in the Output folder.
 
 #include "model/OutputFormat.h"
@@ -7,15 +7,23 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class QFile;
+class QTemporaryDir;
 
 class TCreateInstallationThread : public TBuildThread {
 public:
     // Created idle: the creator fills InstallData, then start()s.
     TCreateInstallationThread(TProgressReceiver* window, const TScreenSaverFile& project, TBuildPaths paths,
                               TBuildCopyProvider provider);
+    ~TCreateInstallationThread() override;
 
-    QString WorkFolder;
+    // The build's own folder below Paths.TempFolder, where the package is made: created by
+    // BuildPackage (empty before), removed with everything in it when the build ends or
+    // the thread is released. No two builds share one, so no file of anybody else's is
+    // ever written over or removed.
+    QString WorkFolder() const;
     // Groups of one line (a temporary file, packed under its own name and deleted) or of
     // three lines ("::", entry name, source file left in place).
     QStringList PackageList;
@@ -30,8 +38,9 @@ protected:
 
 private:
     void PackPicture(QFile& archive, bool& use, QString& fileName, qint32& offset, qint32& size, const QString& code);
-    void RemoveTemporaryPackageFiles();
+    void MakeWorkFolder();
     int m_separateCounter = 1;
+    std::unique_ptr<QTemporaryDir> m_work;
 };
 
 // The installer file's path for a title: "<outputFolder>/<title>-Installer.exe".

@@ -127,7 +127,6 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
 {
     TRecorder recorder;
     TCreateInstallationThread thread(&recorder, m_project, m_box.Paths(), [this] { return MakeBuildCopy(m_project); });
-    thread.WorkFolder = m_box.Work();
     thread.InstallData.Title = QStringLiteral("Sea");
     thread.InstallData.Copyright = m_project.Copyright;
     thread.InstallData.WebSite = m_project.WebSite;
@@ -151,8 +150,15 @@ TEST_F(BuildOutputsTest, SelfInstallingProgramMatchesItsLayoutAndExtracts)
     ASSERT_EQ(thread.Outcome(), TBuildOutcome::Done) << thread.FailureReason.toStdString();
     EXPECT_EQ(recorder.States(), (std::vector<int>{StateVerifying, StatePackaging, StateWriting, StateDone}));
 
-    const QString archive = m_box.Work() + QStringLiteral("/Sea.mda");
-    const QString packedProject = m_box.Work() + QStringLiteral("/Sea.ssp");
+    // The package was made in the build's own folder below the temporary folder, which is gone.
+    ASSERT_FALSE(thread.PackageList.isEmpty());
+    const QString work = QFileInfo(thread.PackageList.at(0)).path();
+    EXPECT_EQ(QFileInfo(work).path(), m_box.Work());
+    EXPECT_TRUE(QFileInfo(work).fileName().startsWith(QStringLiteral("tavolin-build-")));
+    EXPECT_FALSE(QFileInfo::exists(work));
+    EXPECT_EQ(thread.WorkFolder(), QString());
+    const QString archive = work + QStringLiteral("/Sea.mda");
+    const QString packedProject = work + QStringLiteral("/Sea.ssp");
     EXPECT_EQ(
         thread.PackageList,
         (QStringList{archive, QStringLiteral("::"), QStringLiteral("Sea.001"), m_f.BigMovie, packedProject,

@@ -7,6 +7,7 @@
 #include "output/UnpackedScreenSaver.h"
 
 #include <QDirIterator>
+#include <QSemaphore>
 
 namespace {
 
@@ -44,11 +45,11 @@ protected:
         packed->LoadFromFile(thread.PackageList.at(thread.PackageList.size() - 4));
         return packed;
     }
-    // Runs BuildPackage alone, leaving the archive and packed project in the work folder.
+    // Runs BuildPackage alone, leaving the archive and packed project in the thread's work
+    // folder until the thread is released.
     std::unique_ptr<TCreateInstallationThread> Package(TRecorder& recorder)
     {
         auto thread = std::make_unique<TCreateInstallationThread>(&recorder, m_project, m_box.Paths(), Provider());
-        thread->WorkFolder = m_box.Work();
         thread->PackPause_ms = 0;
         thread->BuildPackage();
         return thread;
@@ -63,7 +64,6 @@ TEST_F(BuildThreadsTest, ProgressRangesAndStepsForThreeMediaAndTwoMusicItems)
     MakeSmallProject();
     TRecorder installation;
     TCreateInstallationThread install(&installation, m_project, m_box.Paths(), Provider());
-    install.WorkFolder = m_box.Work();
     Run(install);
     ASSERT_EQ(install.Outcome(), TBuildOutcome::Done) << install.FailureReason.toStdString();
     // verification 10, packaging 10, then one per package list line (5 without entries)
@@ -140,11 +140,11 @@ TEST_F(BuildThreadsTest, SeparateEntriesAreNumberedAcrossMediaAndMusic)
     AddItem(m_project.MusicList(), song, KindAudio);
     TRecorder recorder;
     auto thread = Package(recorder);
-    EXPECT_EQ(
-        thread->PackageList,
-        (QStringList{m_box.Work() + QStringLiteral("/Sea.mda"), QStringLiteral("::"), QStringLiteral("Sea.001"), movie,
-                     QStringLiteral("::"), QStringLiteral("Sea.002"), song, m_box.Work() + QStringLiteral("/Sea.ssp"),
-                     QStringLiteral("::"), QStringLiteral("Sea.scr"), m_box.Bin(QStringLiteral("Screensaver.bin"))}));
+    EXPECT_EQ(thread->PackageList,
+              (QStringList{thread->WorkFolder() + QStringLiteral("/Sea.mda"), QStringLiteral("::"),
+                           QStringLiteral("Sea.001"), movie, QStringLiteral("::"), QStringLiteral("Sea.002"), song,
+                           thread->WorkFolder() + QStringLiteral("/Sea.ssp"), QStringLiteral("::"),
+                           QStringLiteral("Sea.scr"), m_box.Bin(QStringLiteral("Screensaver.bin"))}));
     const auto packed = PackedProjectOf(*thread);
     EXPECT_EQ(packed->MusicList().At(0).FileName, QStringLiteral("Sea.002"));
     EXPECT_EQ(packed->MusicList().At(0).Offset, OffsetSeparateFile);
@@ -225,7 +225,6 @@ TEST_F(BuildThreadsTest, MissingFilesStopVerificationWithTheirPath)
         std::unique_ptr<TBuildThread> thread;
         if (c.Installer) {
             auto install = std::make_unique<TCreateInstallationThread>(&recorder, m_project, box.Paths(), Provider());
-            install->WorkFolder = box.Work();
             thread = std::move(install);
         } else {
             thread = std::make_unique<TCreateExeThread>(&recorder, m_project, box.Paths(), Provider());
@@ -272,7 +271,6 @@ TEST_F(BuildThreadsTest, StopDuringVerificationGoesOnAndLeavesAShortConsistentOu
         std::unique_ptr<TBuildThread> thread;
         if (installer) {
             auto install = std::make_unique<TCreateInstallationThread>(&recorder, m_project, m_box.Paths(), Provider());
-            install->WorkFolder = m_box.Work();
             thread = std::move(install);
         } else {
             thread = std::make_unique<TCreateExeThread>(&recorder, m_project, m_box.Paths(), Provider());
@@ -298,7 +296,8 @@ TEST_F(BuildThreadsTest, StopDuringVerificationGoesOnAndLeavesAShortConsistentOu
             const TRunResult list = RunProgram(copy, {QStringLiteral("--list")});
             EXPECT_EQ(list.ExitCode, 0) << list.Err.toStdString();
             EXPECT_FALSE(list.Out.contains("entry\t"));
-            EXPECT_EQ(QDir(m_box.Work()).entryList(QDir::Files), QStringList());  // no temporary file left
+            EXPECT_EQ(QDir(m_box.Work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                      QStringList());  // no temporary file left
         } else {
             const QString copy = run.filePath(QStringLiteral("Sea.exe"));
             QFile::copy(thread->OutputPath, copy);
@@ -334,26 +333,73 @@ TEST_F(BuildThreadsTest, FailingStepsAreReportedWithAReason)
     MakeSmallProject();
     {
         TRecorder recorder;
-        TCreateInstallationThread thread(&recorder, m_project, m_box.Paths(), Provider());
-        thread.WorkFolder = m_box.Path(QStringLiteral("no/such/folder"));
+        TBuildPaths paths = m_box.Paths();
+        paths.TempFolder = m_box.Path(QStringLiteral("no/such/folder"));
+        TCreateInstallationThread thread(&recorder, m_project, paths, Provider());
         Run(thread);
         EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
         EXPECT_EQ(recorder.States(), (std::vector<int>{StateVerifying, StatePackaging}));
         ASSERT_EQ(recorder.Events().back().Message, 0u);
-        EXPECT_TRUE(recorder.Events().back().Text.contains(QStringLiteral("media data archive")))
+        EXPECT_TRUE(recorder.Events().back().Text.startsWith(
+            QStringLiteral("Cannot create a work folder in %1: ").arg(paths.TempFolder)))
             << thread.FailureReason.toStdString();
     }
     {
         QFile::remove(m_box.Bin(QStringLiteral("Install.bin")));
         TRecorder recorder;
         TCreateInstallationThread thread(&recorder, m_project, m_box.Paths(), Provider());
-        thread.WorkFolder = m_box.Work();
         Run(thread);
         EXPECT_EQ(thread.Outcome(), TBuildOutcome::Failed);
         EXPECT_TRUE(thread.FailureReason.contains(QStringLiteral("Install.bin"))) << thread.FailureReason.toStdString();
         EXPECT_FALSE(QFile::exists(m_box.Output(QStringLiteral("Sea-Installer.exe"))));
-        EXPECT_EQ(QDir(m_box.Work()).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(QDir(m_box.Work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
+}
+
+TEST_F(BuildThreadsTest, TwoInstallerBuildsOfOneTitleAtOnceKeepTheirWorkApart)
+{
+    MakeSmallProject(3, 1);
+    // Same title, same temporary folder, different Output folders.
+    TBuildSandbox other;
+    TBuildPaths otherPaths = other.Paths();
+    otherPaths.TempFolder = m_box.Work();
+    TRecorder firstRecorder, secondRecorder;
+    TCreateInstallationThread first(&firstRecorder, m_project, m_box.Paths(), Provider());
+    TCreateInstallationThread second(&secondRecorder, m_project, otherPaths, Provider());
+    for (TBuildThread* thread : {static_cast<TBuildThread*>(&first), static_cast<TBuildThread*>(&second)})
+        thread->PackPause_ms = thread->VerifyPause_ms = 0;
+
+    // The first build halts after packing its first item (three picture steps come before
+    // it) until the second build has run from start to end.
+    QSemaphore firstHalted, firstGoesOn;
+    int packingSteps = 0;
+    firstRecorder.OnStep = [&] {
+        if (firstRecorder.CurrentState() == StatePackaging && ++packingSteps == 4) {
+            firstHalted.release();
+            firstGoesOn.tryAcquire(1, 60000);
+        }
+    };
+    first.start();
+    ASSERT_TRUE(firstHalted.tryAcquire(1, 60000));
+    second.start();
+    ASSERT_TRUE(second.wait());
+    firstGoesOn.release();
+    ASSERT_TRUE(first.wait());
+
+    ASSERT_EQ(first.Outcome(), TBuildOutcome::Done) << first.FailureReason.toStdString();
+    ASSERT_EQ(second.Outcome(), TBuildOutcome::Done) << second.FailureReason.toStdString();
+    EXPECT_NE(QFileInfo(first.PackageList.at(0)).path(), QFileInfo(second.PackageList.at(0)).path());
+    EXPECT_EQ(ReadAll(first.OutputPath), ReadAll(second.OutputPath));
+    QTemporaryDir run;
+    const QString copy = run.filePath(QStringLiteral("Sea-Installer.exe"));
+    QFile::copy(first.OutputPath, copy);
+    const TRunResult extract = RunProgram(copy, {QStringLiteral("--extract"), run.filePath(QStringLiteral("x"))});
+    ASSERT_EQ(extract.ExitCode, 0) << extract.Err.toStdString();
+    auto packed = std::make_unique<TScreenSaverFile>();
+    packed->LoadFromFile(run.filePath(QStringLiteral("x/Sea.ssp")));
+    EXPECT_EQ(packed->MediaList().Count(), 3);
+    EXPECT_EQ(packed->MusicList().Count(), 1);
+    EXPECT_EQ(QDir(m_box.Work()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
 }
 
 TEST_F(BuildThreadsTest, OutputThatWouldPassTwoGigabytesStopsNamingTheItem)
@@ -392,7 +438,6 @@ TEST_F(BuildThreadsTest, HostileTitlesNameFilesInsideTheirFolders)
 
         TRecorder r1;
         TCreateInstallationThread install(&r1, m_project, box.Paths(), Provider());
-        install.WorkFolder = box.Work();
         Run(install);
         ASSERT_EQ(install.Outcome(), TBuildOutcome::Done) << install.FailureReason.toStdString();
         TRecorder r2;

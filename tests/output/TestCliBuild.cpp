@@ -17,9 +17,10 @@ protected:
         m_data = m_box.Path(QStringLiteral("xdg-data"));
         QDir().mkpath(m_data);
     }
-    QString SaveProject(TScreenSaverFile& project)
+    QString SaveProject(TScreenSaverFile& project, const QString& folder = QString())
     {
-        const QString path = m_box.Path(QStringLiteral("Sea.ssp"));
+        const QString path =
+            folder.isEmpty() ? m_box.Path(QStringLiteral("Sea.ssp")) : QDir(folder).filePath(QStringLiteral("Sea.ssp"));
         EXPECT_TRUE(project.SaveAs(path));
         project.Close();
         return path;
@@ -30,6 +31,14 @@ protected:
         env.insert(QStringLiteral("XDG_DATA_HOME"), m_data);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_data);
         env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        if (!m_tempFolder.isEmpty()) {
+            env.insert(QStringLiteral("TMPDIR"), m_tempFolder);
+            // Else the toolkit makes its runtime folder in the temporary folder.
+            const QString runtime = m_box.Path(QStringLiteral("runtime"));
+            QDir().mkpath(runtime);
+            QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        }
         process.setProcessEnvironment(env);
         process.start(m_cli, QStringList{QStringLiteral("build")} + args);
         ASSERT_TRUE(process.waitForStarted());
@@ -50,6 +59,7 @@ protected:
     TBuildSandbox m_box;
     QString m_cli;
     QString m_data;
+    QString m_tempFolder;  // the temporary folder the program is given, when set
 };
 
 TEST_F(CliBuildTest, ExeBuildShowsItsStagesAndPrintsThePath)
@@ -95,6 +105,39 @@ TEST_F(CliBuildTest, InstallerTakesItsSettingsFromJson)
           "LicenseFile: license.txt\n", "BeginColor: 16711680\n", "EndColor: 255\n", "GradientDirection: 2\n",
           "StartMenuGroup: 1\n", "UninstallIcon: 1\n", "RunShortcut: 1\n", "ReadmeIsBefore: 1\n", "ThemeName: Luna\n"})
         EXPECT_TRUE(list.Out.contains(line)) << line;
+}
+
+TEST_F(CliBuildTest, InstallerBuiltInItsProjectsFolderLeavesEveryFileThereAsItWas)
+{
+    // The temporary folder is the project's own folder, which also holds files of the names
+    // a package is made of.
+    TScreenSaverFile project;
+    MakeFixtureProject(m_box, project);
+    const QString folder = m_box.Path(QStringLiteral("Projects"));
+    QDir().mkpath(folder);
+    const QString file = SaveProject(project, folder);
+    for (const char* name : {"Sea.mda", "Sea.001", "Sea.scr"})
+        TBuildSandbox::WriteFile(QDir(folder).filePath(QLatin1String(name)), QByteArray("the user's own ") + name);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    std::vector<QByteArray> before;
+    for (const QString& entry : entries)
+        before.push_back(ReadAll(QDir(folder).filePath(entry)));
+    m_tempFolder = folder;
+
+    const TRunResult result = Build({file, QStringLiteral("--installer")});
+    ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), entries);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(ReadAll(QDir(folder).filePath(entries.at(i))), before.at(static_cast<size_t>(i)))
+            << entries.at(i).toStdString();
+
+    QTemporaryDir run;
+    const QString copy = run.filePath(QStringLiteral("Sea-Installer.exe"));
+    ASSERT_TRUE(QFile::copy(m_box.Output(QStringLiteral("Sea-Installer.exe")), copy));
+    const TRunResult list = RunProgram(copy, {QStringLiteral("--list")});
+    ASSERT_EQ(list.ExitCode, 0) << list.Err.toStdString();
+    for (const char* entry : {"entry\tSea.mda\t", "entry\tSea.ssp\t", "entry\tSea.001\t", "entry\tSea.scr\t"})
+        EXPECT_TRUE(list.Out.contains(entry)) << entry;
 }
 
 TEST_F(CliBuildTest, BadInputFailsWithAMessage)
