@@ -10,10 +10,12 @@
 #   movies:   MPEG-1, Windows Media, ASF, AVI, QuickTime and RealMedia clips of 60 s at
 #             640 x 480, each in COPIES (default 10) copies
 # Figures (each the best of 3 runs):
-#   per JPEG:  ours (in-process InspectFile)  vs  `identify FILES...` (one process for all,
-#              so its start-up is spread over the files)      target: ours <= 0.1 ms
+#   per JPEG:  ours (in-process InspectFile)  vs  `identify FILES...` and `identify -ping
+#              FILES...` (one process for all, so start-up is spread over the files)
+#              target: ours <= 0.1 ms
 #   per movie: ours  vs  `ffprobe -show_entries format=duration:stream=width,height FILE`
-#              (one process per file, as ffprobe takes one input)  target: ours <= 2 ms
+#              (one process per file, as ffprobe takes one input); `ffprobe -version` is
+#              timed too, as ffprobe's start-up alone          target: ours <= 2 ms
 set -euo pipefail
 
 BUILD_DIR=$(cd "${1:?usage: bench_inspect.sh BUILD_DIR}" && pwd)
@@ -63,6 +65,12 @@ for run in 1 2 3; do
   identify_times+=("$(echo "($t1 - $t0) * 1000000 / ${#pictures[@]}" | bc -l)")
 done
 identify_us=$(printf '%s\n' "${identify_times[@]}" | best)
+ping_times=()
+for run in 1 2 3; do
+  t0=$(now); identify -ping "${pictures[@]}" > /dev/null; t1=$(now)
+  ping_times+=("$(echo "($t1 - $t0) * 1000000 / ${#pictures[@]}" | bc -l)")
+done
+ping_us=$(printf '%s\n' "${ping_times[@]}" | best)
 
 ffprobe_times=()
 for run in 1 2 3; do
@@ -74,8 +82,18 @@ for run in 1 2 3; do
   ffprobe_times+=("$(echo "($t1 - $t0) * 1000000 / ${#movies[@]}" | bc -l)")
 done
 ffprobe_us=$(printf '%s\n' "${ffprobe_times[@]}" | best)
+# ffprobe's start-up alone, to tell how much of its time per file is the inspection.
+start_times=()
+for run in 1 2 3; do
+  t0=$(now)
+  for m in "${movies[@]}"; do ffprobe -version > /dev/null; done
+  t1=$(now)
+  start_times+=("$(echo "($t1 - $t0) * 1000000 / ${#movies[@]}" | bc -l)")
+done
+start_us=$(printf '%s\n' "${start_times[@]}" | best)
 
-printf 'per JPEG:  ours %8.1f us   identify %8.1f us   ours/identify %.4f   (target ours <= 100 us)\n' \
-  "$ours_picture_us" "$identify_us" "$(echo "$ours_picture_us / $identify_us" | bc -l)"
-printf 'per movie: ours %8.1f us   ffprobe  %8.1f us   ours/ffprobe  %.4f   (target ours <= 2000 us)\n' \
-  "$ours_movie_us" "$ffprobe_us" "$(echo "$ours_movie_us / $ffprobe_us" | bc -l)"
+printf 'per JPEG:  ours %9.1f us  identify %9.1f us (ours/identify %.4f)  identify -ping %9.1f us (ours/ping %.4f)  target ours <= 100 us\n' \
+  "$ours_picture_us" "$identify_us" "$(echo "$ours_picture_us / $identify_us" | bc -l)" \
+  "$ping_us" "$(echo "$ours_picture_us / $ping_us" | bc -l)"
+printf 'per movie: ours %9.1f us  ffprobe  %9.1f us (ours/ffprobe  %.4f)  ffprobe start-up %9.1f us  target ours <= 2000 us\n' \
+  "$ours_movie_us" "$ffprobe_us" "$(echo "$ours_movie_us / $ffprobe_us" | bc -l)" "$start_us"

@@ -15,14 +15,37 @@ using namespace media_test;
 namespace {
 
 // One engine for the whole program, without a sound device.
+TPlaybackEngine* g_engine = nullptr;
+
 TPlaybackEngine& Engine()
 {
-    static TPlaybackEngine* engine = [] {
+    if (!g_engine) {
         EnsureApplication();
-        return new TPlaybackEngine(TPlaybackEngine::TAudioOutput::Null);
-    }();
-    return *engine;
+        g_engine = new TPlaybackEngine(TPlaybackEngine::TAudioOutput::Null);
+    }
+    return *g_engine;
 }
+
+// At the end the engine is destroyed in the middle of a movie: that neither hangs nor
+// lets a late frame or signal reach anything.
+class TEngineEnd : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (!g_engine)
+            return;
+        int frames = 0;
+        g_engine->SetFrameCallback([&frames](const QImage&) { ++frames; });
+        ASSERT_TRUE(g_engine->Load(Fixture(QStringLiteral("media/movie.mpg")), TPlaybackEngine::TStart::Playing));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frames >= 3; }, 20000));
+        delete g_engine;
+        g_engine = nullptr;
+        const int framesAtEnd = frames;
+        QTest::qWait(200);
+        EXPECT_EQ(frames, framesAtEnd);
+    }
+};
+const ::testing::Environment* const engineEnd = ::testing::AddGlobalTestEnvironment(new TEngineEnd);
 
 class PlaybackEngine : public ::testing::Test {
 protected:
