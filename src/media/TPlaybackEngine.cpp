@@ -126,6 +126,7 @@ public:
     bool EntryStarted = false;  // its START_FILE was seen
     bool Loaded = false;
     bool WaitingForVideo = false;  // opened; Loaded follows when the video's size is known
+    bool HasVideo = false;         // the item has a video track
     bool AtEnd = false;
     quint64 Generation = 0;  // bumped by every Load and Close
 
@@ -315,6 +316,7 @@ bool TPlaybackEngine::TCore::LoadSpec(TSourceSpec spec, TStart start)
     EntryStarted = false;
     Loaded = false;
     WaitingForVideo = false;
+    HasVideo = false;
     AtEnd = false;
     return true;
 }
@@ -384,6 +386,7 @@ void TPlaybackEngine::TCore::HandleEvent(const mpv_event& event)
             // With a video track, Loaded waits for the video's size.
             char* video = mpv_get_property_string(Mpv, "vid");
             WaitingForVideo = video && std::strcmp(video, "no") != 0;
+            HasVideo = WaitingForVideo;
             mpv_free(video);
             if (!WaitingForVideo)
                 MarkLoaded();
@@ -554,8 +557,10 @@ void TPlaybackEngine::TCore::DeliverFrame()
     {
         std::lock_guard lock(RenderMutex);
         FramePosted = false;
-        if (PendingGeneration != RenderGeneration || !Loaded)
-            return;  // rendered for an item that has been replaced or closed since
+        // Frames rendered for an item that has been replaced or closed since, or left in
+        // the renderer when a sound file follows a movie, are not shown.
+        if (PendingGeneration != RenderGeneration || !Loaded || !HasVideo)
+            return;
         frame = std::move(PendingFrame);
         PendingFrame = QImage();
     }
@@ -683,6 +688,7 @@ void TPlaybackEngine::Close()
     core.EntryStarted = false;
     core.Loaded = false;
     core.WaitingForVideo = false;
+    core.HasVideo = false;
     core.AtEnd = false;
 }
 
