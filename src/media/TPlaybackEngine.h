@@ -59,6 +59,7 @@ public:
     void Pause();
     void Stop();     // pause and go back to the beginning
     void Restart();  // from the beginning, playing
+    // Silences the sound; kept for the items loaded afterwards until changed.
     void SetMuted(bool muted);
     bool Muted() const;
 

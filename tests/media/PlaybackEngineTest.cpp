@@ -274,6 +274,9 @@ TEST_F(PlaybackEngine, MuteIsKept)
     EXPECT_FALSE(Engine().Muted());
     Engine().SetMuted(true);
     EXPECT_TRUE(Engine().Muted());
+    // The next item starts muted too.
+    ASSERT_TRUE(LoadAndWait([] { return Engine().Load(Fixture(QStringLiteral("media/song.wav"))); }));
+    EXPECT_TRUE(Engine().Muted());
     Engine().SetMuted(false);
     EXPECT_FALSE(Engine().Muted());
 }
