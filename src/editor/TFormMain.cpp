@@ -9,6 +9,7 @@
 #include "editor/TPageOption.h"
 #include "editor/TPagePublisher.h"
 #include "editor/TPageSettings.h"
+#include "editor/TProductInfo.h"
 #include "editor/TWebAddress.h"
 #include "media/TBackground.h"
 #include "model/TFileList.h"
@@ -82,11 +83,17 @@ protected:
         painter.setFont(font);
         painter.setPen(QColor(0x5A, 0x6E, 0x88));
         painter.drawText(QRect(0, height() - 36, width() - 12, 18), Qt::AlignRight | Qt::AlignVCenter,
-                         QStringLiteral("2.01"));
+                         QString::fromLatin1(TProductInfo::Version));
     }
 };
 
 }  // namespace
+
+// "Tavolin <version>": what the window title starts with.
+static QString ProductTitle()
+{
+    return QStringLiteral("%1 %2").arg(QLatin1String(TProductInfo::ProductName), QLatin1String(TProductInfo::Version));
+}
 
 static void InitEditorResources()
 {
@@ -99,7 +106,7 @@ TFormMain::TFormMain(QWidget* parent)
 {
     InitEditorResources();
     setObjectName(QStringLiteral("FormMain"));
-    setWindowTitle(QStringLiteral("Tavolin 2.01"));
+    setWindowTitle(ProductTitle());
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     QFont windowFont = font();
     windowFont.setPixelSize(12);
@@ -536,7 +543,7 @@ void TFormMain::InitializeView()
     TavRadioButton1Click(TavRadioButton1);
     PageOption->OptionPageControl->setCurrentIndex(0);
     PageSettings->SettingPageControl->setCurrentIndex(0);
-    setWindowTitle(QStringLiteral("Tavolin 2.01"));
+    setWindowTitle(ProductTitle());
     PageOption->SelectBackgroundChoice(PageOption->Background->Mode());
     const QString banner = CurrentProject ? CurrentProject->BannerFileName : QString();
     PageSettings->EditBannerFileName->setText(banner.isEmpty() ? ProgramFile(QStringLiteral("Images/banner.jpg"))
@@ -616,7 +623,7 @@ void TFormMain::UpdateSummary(bool Modified)
     Label52->setText(FormatMegabytes(musicBytes, locale));
     if (!Modified) {
         const QString name = CurrentProject ? CurrentProject->ProjectFileName : QString();
-        setWindowTitle(QStringLiteral("Tavolin 2.01 - ") +
+        setWindowTitle(ProductTitle() + QStringLiteral(" - ") +
                        (name.isEmpty() ? QStringLiteral("Untitled") : QDir::toNativeSeparators(name)));
     }
     ActionProjectSave->setEnabled(Modified);

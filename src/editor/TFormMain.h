@@ -204,7 +204,7 @@ public:
     QLabel* Label51 = nullptr;  // number of music
     QLabel* Label52 = nullptr;  // total size of music
 
-    // The "Tavolin 2.01 - ..." title the window shows.
+    // The "Tavolin <version> - ..." title the window shows.
     QString Title() const { return windowTitle(); }
 
 protected:

@@ -3,6 +3,7 @@
 // the media and music lists, and the project file it is attached to.
 
 #include "model/TItemList.h"
+#include "system/TError.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -172,18 +173,9 @@ class TMulitFile : public TScreenSaverFile {};
 class TSingleFile : public TMulitFile {};
 
 // Thrown by LoadFromFile; what() names the file and the reason.
-class TProjectFileError : public std::exception {
+class TProjectFileError : public TError {
 public:
-    explicit TProjectFileError(QString message)
-        : m_message(std::move(message))
-        , m_utf8(m_message.toUtf8())
-    {}
-    const char* what() const noexcept override { return m_utf8.constData(); }
-    const QString& Message() const { return m_message; }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using TError::TError;
 };
 
 // Text of a read error for messages ("is not a Tavolin project file", ...).

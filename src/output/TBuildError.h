@@ -3,20 +3,9 @@
 // a package file that cannot be read, an output that would outgrow its 32-bit positions).
 // The thread catches it and reports the message as the failure reason.
 
-#include <QString>
+#include "system/TError.h"
 
-#include <exception>
-
-class TBuildError : public std::exception {
+class TBuildError : public TError {
 public:
-    explicit TBuildError(QString message)
-        : m_message(std::move(message))
-        , m_utf8(m_message.toUtf8())
-    {}
-    const char* what() const noexcept override { return m_utf8.constData(); }
-    const QString& Message() const { return m_message; }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using TError::TError;
 };

@@ -52,9 +52,7 @@ void TBuildThread::RunGuarded(const std::function<void()>& body)
     try {
         body();
         return;
-    } catch (const TBuildError& error) {
-        reason = error.Message();
-    } catch (const TProjectFileError& error) {
+    } catch (const TError& error) {
         reason = error.Message();
     } catch (const std::bad_alloc&) {
         reason = QStringLiteral("Not enough memory to finish the build.");
