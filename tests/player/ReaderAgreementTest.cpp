@@ -257,7 +257,7 @@ protected:
 TEST_F(BuiltOutputs, StandAloneProgram)
 {
     TRecorder recorder;
-    TCreateExeThread thread(&recorder, m_project, [this] { return MakeBuildCopy(m_project); });
+    TCreateExeThread thread(&recorder, m_project, m_box.Paths(), [this] { return MakeBuildCopy(m_project); });
     thread.start();
     ASSERT_TRUE(thread.wait());
     ASSERT_EQ(thread.Outcome(), TBuildOutcome::Done) << Utf8(thread.FailureReason);
@@ -267,8 +267,7 @@ TEST_F(BuiltOutputs, StandAloneProgram)
 TEST_F(BuiltOutputs, PackedScreenSaver)
 {
     TRecorder recorder;
-    TCreateInstallationThread thread(&recorder, m_project, [this] { return MakeBuildCopy(m_project); });
-    thread.WorkFolder = m_box.Work();
+    TCreateInstallationThread thread(&recorder, m_project, m_box.Paths(), [this] { return MakeBuildCopy(m_project); });
     thread.InstallData.Title = QStringLiteral("Sea");
     thread.start();
     ASSERT_TRUE(thread.wait());
@@ -284,7 +283,8 @@ TEST_F(BuiltOutputs, UnpackedScreenSaver)
 {
     const QString folder = m_box.Path(QStringLiteral("System"));
     QDir().mkpath(folder);
-    const TUnpackedScreenSaver result = CreateUnpackedScreenSaver(m_project, folder, QStringLiteral("Flat"));
+    const TUnpackedScreenSaver result =
+        CreateUnpackedScreenSaver(m_project, m_box.Paths(), folder, QStringLiteral("Flat"));
     ASSERT_TRUE(result.Ok) << Utf8(result.Error);
     ExpectSameInputs(result.ScrPath, player::TOutputForm::Unpacked);
 }
