@@ -10,8 +10,3 @@ tavolin_test(tavolin_editor_tests
     ${CMAKE_CURRENT_LIST_DIR}/TestEditorControls.cpp
   LINK tavolin_widgets)
 target_include_directories(tavolin_editor_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
-
-# Renders each page of the window into PNG files for looking at the layout (not a test).
-add_executable(tavolin-editor-shots ${CMAKE_CURRENT_LIST_DIR}/EditorShotsTool.cpp)
-set_target_properties(tavolin-editor-shots PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
-target_link_libraries(tavolin-editor-shots PRIVATE tavolin_widgets)
