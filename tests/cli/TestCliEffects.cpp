@@ -1,4 +1,4 @@
-#include "TestPictures.h"
+#include "effects/TestPictures.h"
 
 #include <QDir>
 #include <QImage>
