@@ -2,13 +2,12 @@
 // The table of transition effects offered to the user: 12 group rows, each followed by
 // the leaf rows that belong to it. Leaves carry the effect number the renderer plays.
 
-#include <QtGlobal>
-
 #include <array>
+#include <cstdint>
 
 struct TEffectNode {
     const char* Caption;
-    qint32 Effect;  // effect number of a leaf; -1 marks a group row
+    std::int32_t Effect;  // effect number of a leaf; -1 marks a group row
 };
 
 inline constexpr int EffectNodeCount = 135;

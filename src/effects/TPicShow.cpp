@@ -4,7 +4,6 @@
 
 #include <QThread>
 
-#include <algorithm>
 #include <chrono>
 
 TPicShow::TPicShow(QObject* parent)
@@ -19,12 +18,12 @@ TPicShow::~TPicShow()
 
 void TPicShow::SetDelay(int delay_ms)
 {
-    m_delay_ms = static_cast<quint16>(std::clamp(delay_ms, 1, 1000));
+    m_delay_ms = static_cast<quint16>(TransitionTiming(delay_ms, m_steps).StepDelay_ms);
 }
 
 void TPicShow::SetSteps(int steps)
 {
-    m_steps = std::max(1, steps);
+    m_steps = TransitionTiming(m_delay_ms, steps).Steps;
 }
 
 void TPicShow::SetPicture(const QImage& picture)

@@ -22,10 +22,10 @@ public:
     // Effect numbers outside the effect table are kept but play as effect 1.
     void SetStyle(quint8 style) { m_style = style; }
     quint16 Delay() const { return m_delay_ms; }
-    // Least milliseconds between two steps, limited to 1 ... 1000.
+    // Least milliseconds between two steps, limited as TransitionTiming limits it (1 ... 1000).
     void SetDelay(int delay_ms);
     int Steps() const { return m_steps; }
-    // Steps of one transition, at least 1.
+    // Steps of one transition, at least 1 (TransitionTiming).
     void SetSteps(int steps);
     // Colour shown before the first picture (and around pictures of another size).
     QRgb BackgroundColor() const { return m_background; }

@@ -2,86 +2,99 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace transition {
 
-void TCanvas::Copy(const TPixels& src, const QRect& r) const
+TRect TRect::Intersected(const TRect& other) const
 {
-    const QRect c = r.intersected(Bounds());
-    if (c.isEmpty())
-        return;
-    const std::size_t bytes = static_cast<std::size_t>(c.width()) * sizeof(quint32);
-    for (int y = c.top(); y <= c.bottom(); ++y)
-        std::memcpy(Row(y) + c.left(), src.Row(y) + c.left(), bytes);
+    if (Empty() || other.Empty())
+        return {};
+    const int x0 = std::max(X, other.X), x1 = std::min(Right(), other.Right());
+    const int y0 = std::max(Y, other.Y), y1 = std::min(Bottom(), other.Bottom());
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    return TRect(x0, y0, x1 - x0, y1 - y0);
 }
 
-void TCanvas::CopyExcept(const TPixels& src, const QRect& area, const std::vector<QRect>& holes) const
+void TCanvas::Copy(const TPixels& src, const TRect& r) const
 {
-    const QRect a = area.intersected(Bounds());
-    if (a.isEmpty())
+    const TRect c = r.Intersected(Bounds());
+    if (c.Empty())
+        return;
+    const std::size_t bytes = static_cast<std::size_t>(c.Width) * sizeof(std::uint32_t);
+    for (int y = c.Y; y < c.Bottom(); ++y)
+        std::memcpy(Row(y) + c.X, src.Row(y) + c.X, bytes);
+}
+
+void TCanvas::CopyExcept(const TPixels& src, const TRect& area, const std::vector<TRect>& holes) const
+{
+    const TRect a = area.Intersected(Bounds());
+    if (a.Empty())
         return;
     std::vector<TSpan> cut;
     cut.reserve(holes.size());
-    for (int y = a.top(); y <= a.bottom(); ++y) {
+    for (int y = a.Y; y < a.Bottom(); ++y) {
         cut.clear();
-        for (const QRect& h : holes)
-            if (!h.isEmpty() && y >= h.top() && y <= h.bottom())
-                cut.push_back({std::max(h.left(), a.left()), std::min(h.right() + 1, a.right() + 1)});
+        for (const TRect& h : holes)
+            if (!h.Empty() && y >= h.Y && y < h.Bottom())
+                cut.push_back({std::max(h.X, a.X), std::min(h.Right(), a.Right())});
         std::sort(cut.begin(), cut.end(), [](const TSpan& l, const TSpan& r) { return l.From < r.From; });
-        int x = a.left();
-        quint32* out = Row(y);
-        const quint32* in = src.Row(y);
+        int x = a.X;
+        std::uint32_t* out = Row(y);
+        const std::uint32_t* in = src.Row(y);
         for (const TSpan& s : cut) {
             if (s.From > x)
-                std::memcpy(out + x, in + x, static_cast<std::size_t>(s.From - x) * sizeof(quint32));
+                std::memcpy(out + x, in + x, static_cast<std::size_t>(s.From - x) * sizeof(std::uint32_t));
             x = std::max(x, s.To);
         }
-        if (x <= a.right())
-            std::memcpy(out + x, in + x, static_cast<std::size_t>(a.right() + 1 - x) * sizeof(quint32));
+        if (x < a.Right())
+            std::memcpy(out + x, in + x, static_cast<std::size_t>(a.Right() - x) * sizeof(std::uint32_t));
     }
 }
 
-void TCanvas::Blit(const TPixels& src, const QRect& srcRect, const QRect& dstRect, const QRect& clip) const
+void TCanvas::Blit(const TPixels& src, const TRect& srcRect, const TRect& dstRect, const TRect& clip) const
 {
-    if (srcRect.isEmpty() || dstRect.isEmpty())
+    if (srcRect.Empty() || dstRect.Empty())
         return;
-    const QRect c = dstRect.intersected(clip).intersected(Bounds());
-    if (c.isEmpty())
+    const TRect c = dstRect.Intersected(clip).Intersected(Bounds());
+    if (c.Empty())
         return;
-    const int sw = srcRect.width(), sh = srcRect.height();
-    const int dw = dstRect.width(), dh = dstRect.height();
+    const int sw = srcRect.Width, sh = srcRect.Height;
+    const int dw = dstRect.Width, dh = dstRect.Height;
     if (sw == dw && sh == dh) {
-        const int dx = srcRect.left() - dstRect.left();
-        const int dy = srcRect.top() - dstRect.top();
-        const std::size_t bytes = static_cast<std::size_t>(c.width()) * sizeof(quint32);
-        for (int y = c.top(); y <= c.bottom(); ++y)
-            std::memcpy(Row(y) + c.left(), src.Row(y + dy) + c.left() + dx, bytes);
+        const int dx = srcRect.X - dstRect.X;
+        const int dy = srcRect.Y - dstRect.Y;
+        const std::size_t bytes = static_cast<std::size_t>(c.Width) * sizeof(std::uint32_t);
+        for (int y = c.Y; y < c.Bottom(); ++y)
+            std::memcpy(Row(y) + c.X, src.Row(y + dy) + c.X + dx, bytes);
         return;
     }
     // Source column of every written column, sampled at pixel centres.
     thread_local std::vector<int> columns;
-    columns.resize(static_cast<std::size_t>(c.width()));
-    for (int x = c.left(); x <= c.right(); ++x) {
-        const qint64 sx = (2 * static_cast<qint64>(x - dstRect.left()) + 1) * sw / (2 * static_cast<qint64>(dw));
-        columns[static_cast<std::size_t>(x - c.left())] = srcRect.left() + static_cast<int>(sx);
+    columns.resize(static_cast<std::size_t>(c.Width));
+    for (int x = c.X; x < c.Right(); ++x) {
+        const std::int64_t sx =
+            (2 * static_cast<std::int64_t>(x - dstRect.X) + 1) * sw / (2 * static_cast<std::int64_t>(dw));
+        columns[static_cast<std::size_t>(x - c.X)] = srcRect.X + static_cast<int>(sx);
     }
     const int* col = columns.data();
-    const int n = c.width();
+    const int n = c.Width;
     int lastSy = -1;
-    quint32* lastRow = nullptr;
-    for (int y = c.top(); y <= c.bottom(); ++y) {
-        const qint64 syOff = (2 * static_cast<qint64>(y - dstRect.top()) + 1) * sh / (2 * static_cast<qint64>(dh));
-        const int sy = srcRect.top() + static_cast<int>(syOff);
-        quint32* out = Row(y) + c.left();
+    std::uint32_t* lastRow = nullptr;
+    for (int y = c.Y; y < c.Bottom(); ++y) {
+        const std::int64_t syOff =
+            (2 * static_cast<std::int64_t>(y - dstRect.Y) + 1) * sh / (2 * static_cast<std::int64_t>(dh));
+        const int sy = srcRect.Y + static_cast<int>(syOff);
+        std::uint32_t* out = Row(y) + c.X;
         if (sy == lastSy) {
             // Enlarged vertically: the row repeats the one above.
-            std::memcpy(out, lastRow, static_cast<std::size_t>(n) * sizeof(quint32));
+            std::memcpy(out, lastRow, static_cast<std::size_t>(n) * sizeof(std::uint32_t));
             continue;
         }
-        const quint32* in = src.Row(sy);
+        const std::uint32_t* in = src.Row(sy);
         if (sw == dw) {
-            std::memcpy(out, in + c.left() + (srcRect.left() - dstRect.left()),
-                        static_cast<std::size_t>(n) * sizeof(quint32));
+            std::memcpy(out, in + c.X + (srcRect.X - dstRect.X), static_cast<std::size_t>(n) * sizeof(std::uint32_t));
         } else {
             for (int i = 0; i < n; ++i)
                 out[i] = in[col[i]];
@@ -98,67 +111,67 @@ void TCanvas::ComposeRow(int y, std::vector<TSpan>& spans) const
         s.To = std::clamp(s.To, 0, W);
     }
     std::sort(spans.begin(), spans.end(), [](const TSpan& l, const TSpan& r) { return l.From < r.From; });
-    quint32* out = Row(y);
-    const quint32* a = A.Row(y);
-    const quint32* b = B.Row(y);
+    std::uint32_t* out = Row(y);
+    const std::uint32_t* a = A.Row(y);
+    const std::uint32_t* b = B.Row(y);
     int x = 0;
     for (const TSpan& s : spans) {
         if (s.To <= s.From)
             continue;
         if (s.From > x) {
-            std::memcpy(out + x, a + x, static_cast<std::size_t>(s.From - x) * sizeof(quint32));
+            std::memcpy(out + x, a + x, static_cast<std::size_t>(s.From - x) * sizeof(std::uint32_t));
             x = s.From;
         }
         if (s.To > x) {
-            std::memcpy(out + x, b + x, static_cast<std::size_t>(s.To - x) * sizeof(quint32));
+            std::memcpy(out + x, b + x, static_cast<std::size_t>(s.To - x) * sizeof(std::uint32_t));
             x = s.To;
         }
     }
     if (x < W)
-        std::memcpy(out + x, a + x, static_cast<std::size_t>(W - x) * sizeof(quint32));
+        std::memcpy(out + x, a + x, static_cast<std::size_t>(W - x) * sizeof(std::uint32_t));
 }
 
 void TCanvas::ComposeSortedRow(int y, const std::vector<TSpan>& spans) const
 {
-    quint32* out = Row(y);
-    const quint32* a = A.Row(y);
-    const quint32* b = B.Row(y);
+    std::uint32_t* out = Row(y);
+    const std::uint32_t* a = A.Row(y);
+    const std::uint32_t* b = B.Row(y);
     int x = 0;
     for (const TSpan& s : spans) {
-        std::memcpy(out + x, a + x, static_cast<std::size_t>(s.From - x) * sizeof(quint32));
-        std::memcpy(out + s.From, b + s.From, static_cast<std::size_t>(s.To - s.From) * sizeof(quint32));
+        std::memcpy(out + x, a + x, static_cast<std::size_t>(s.From - x) * sizeof(std::uint32_t));
+        std::memcpy(out + s.From, b + s.From, static_cast<std::size_t>(s.To - s.From) * sizeof(std::uint32_t));
         x = s.To;
     }
-    std::memcpy(out + x, a + x, static_cast<std::size_t>(W - x) * sizeof(quint32));
+    std::memcpy(out + x, a + x, static_cast<std::size_t>(W - x) * sizeof(std::uint32_t));
 }
 
-void TCanvas::SelectRow(int y, const quint32* mask) const
+void TCanvas::SelectRow(int y, const std::uint32_t* mask) const
 {
-    quint32* __restrict out = Row(y);
-    const quint32* __restrict a = A.Row(y);
-    const quint32* __restrict b = B.Row(y);
-    const quint32* __restrict m = mask;
+    std::uint32_t* __restrict out = Row(y);
+    const std::uint32_t* __restrict a = A.Row(y);
+    const std::uint32_t* __restrict b = B.Row(y);
+    const std::uint32_t* __restrict m = mask;
     const int n = W;  // a local count lets the loop be vectorised
     for (int x = 0; x < n; ++x)
         out[x] = (a[x] & ~m[x]) | (b[x] & m[x]);
 }
 
-void TCanvas::SelectRowBetween(int y, const int* from, const int* to, bool outside) const
+void TCanvas::SelectRowBetween(int y, const int* from, const int* to, TBetween between) const
 {
-    quint32* __restrict out = Row(y);
-    const quint32* __restrict a = A.Row(y);
-    const quint32* __restrict b = B.Row(y);
+    std::uint32_t* __restrict out = Row(y);
+    const std::uint32_t* __restrict a = A.Row(y);
+    const std::uint32_t* __restrict b = B.Row(y);
     const int* __restrict lo = from;
     const int* __restrict hi = to;
-    const quint32 flip = outside ? ~0u : 0u;
+    const std::uint32_t flip = between == TBetween::Outside ? ~0u : 0u;
     const int n = W;
     for (int x = 0; x < n; ++x) {
-        const quint32 m = (0u - static_cast<quint32>((y >= lo[x]) & (y < hi[x]))) ^ flip;
+        const std::uint32_t m = (0u - static_cast<std::uint32_t>((y >= lo[x]) & (y < hi[x]))) ^ flip;
         out[x] = (a[x] & ~m) | (b[x] & m);
     }
 }
 
-std::vector<int> WaveOffsets(int count, int amplitude, quint32 seed, quint32 salt)
+std::vector<int> WaveOffsets(int count, int amplitude, std::uint32_t seed, std::uint32_t salt)
 {
     std::vector<int> offsets(static_cast<std::size_t>(std::max(count, 0)));
     if (count <= 0 || amplitude <= 0)
@@ -167,10 +180,10 @@ std::vector<int> WaveOffsets(int count, int amplitude, quint32 seed, quint32 sal
     const int spacing = std::max(2, count / 8);
     const int knots = count / spacing + 2;
     std::vector<double> height(static_cast<std::size_t>(knots));
-    const quint64 base = (static_cast<quint64>(seed) << 32) | salt;
+    const std::uint64_t base = (static_cast<std::uint64_t>(seed) << 32) | salt;
     for (int k = 0; k < knots; ++k) {
         // Crests and troughs take turns, each at a random height, so the edge always waves.
-        const double r = Mix32(base * 31 + static_cast<quint64>(k)) / 4294967296.0;
+        const double r = Mix32(base * 31 + static_cast<std::uint64_t>(k)) / 4294967296.0;
         height[static_cast<std::size_t>(k)] = (k % 2) ? 0.55 + 0.45 * r : 0.45 * r;
     }
     const double ripple = 0.06;
@@ -179,7 +192,7 @@ std::vector<int> WaveOffsets(int count, int amplitude, quint32 seed, quint32 sal
         const double t = static_cast<double>(i - k * spacing) / spacing;
         const double s = (1.0 - std::cos(t * 3.14159265358979)) / 2.0;
         const double h0 = height[static_cast<std::size_t>(k)], h1 = height[static_cast<std::size_t>(k + 1)];
-        const double jitter = (Mix32(base * 131 + 7919u * static_cast<quint64>(i)) & 0xFFFF) / 65536.0;
+        const double jitter = (Mix32(base * 131 + 7919u * static_cast<std::uint64_t>(i)) & 0xFFFF) / 65536.0;
         const double v = (1.0 - ripple) * (h0 + (h1 - h0) * s) + ripple * jitter;
         offsets[static_cast<std::size_t>(i)] = std::clamp(static_cast<int>(v * amplitude), 0, amplitude);
     }
