@@ -1,16 +1,22 @@
-// Entry points of the Flash module. DllRegisterServer records the module in the per-user
-// settings store; TavSwfReadHeader gives a C caller the facts of an SWF file.
+// Entry points of the Flash module Bin/flash.ocx. DllRegisterServer records the module in
+// the per-user settings store and checks that its Flash player files are in place;
+// TavFlashCreateView makes the views the programs show (platform/FlashModuleApi.h);
+// TavSwfReadHeader gives a C caller the facts of an SWF file.
 
+#include "platform/FlashModuleApi.h"
 #include "platform/TSwfHeader.h"
+#include "platform/flashmodule/TFlashEngine.h"
+#include "platform/flashmodule/TWebFlashView.h"
 #include "system/UnitGlobe.h"
 
-#include <QFileInfo>
+#include <QApplication>
+
+#include <algorithm>
+#include <cstring>
 
 #ifdef _WIN32
-#include <windows.h>
 #define TAV_EXPORT extern "C" __declspec(dllexport)
 #else
-#include <dlfcn.h>
 #define TAV_EXPORT extern "C" __attribute__((visibility("default")))
 #endif
 
@@ -20,36 +26,22 @@ namespace {
 constexpr long kOk = 0;
 constexpr long kFailed = static_cast<long>(0x80004005L);  // unspecified failure
 
-QString ModulePath()
-{
-#ifdef _WIN32
-    HMODULE module = nullptr;
-    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCWSTR>(&ModulePath), &module))
-        return QString();
-    wchar_t buffer[32768];
-    const DWORD length = GetModuleFileNameW(module, buffer, DWORD(std::size(buffer)));
-    return QString::fromWCharArray(buffer, int(length));
-#else
-    Dl_info info{};
-    if (dladdr(reinterpret_cast<void*>(&ModulePath), &info) == 0 || !info.dli_fname)
-        return QString();
-    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absoluteFilePath();
-#endif
-}
-
 }  // namespace
 
-// Records that the module is registered: the settings value "FlashModule" names it.
+// Records that the module is registered: the settings value "FlashModule" names it. The
+// record is written even when the player files are missing (the result then says so), so
+// that a program does not load the module again at every start to find the same fault.
 TAV_EXPORT long DllRegisterServer()
 {
-    const QString path = ModulePath();
+    const QString path = TFlashEngine::ModuleFile();
     if (path.isEmpty())
         return kFailed;
     auto key = OpenRegistryKey();
     key->setValue(QStringLiteral("FlashModule"), path);
     key->sync();
-    return key->status() == QSettings::NoError ? kOk : kFailed;
+    if (key->status() != QSettings::NoError)
+        return kFailed;
+    return TFlashEngine::MissingFiles() ? kFailed : kOk;
 }
 
 // Removes the record DllRegisterServer wrote.
@@ -59,6 +51,33 @@ TAV_EXPORT long DllUnregisterServer()
     key->remove(QStringLiteral("FlashModule"));
     key->sync();
     return key->status() == QSettings::NoError ? kOk : kFailed;
+}
+
+TAV_EXPORT int TavFlashApiVersion()
+{
+    return kFlashModuleApiVersion;
+}
+
+TAV_EXPORT int TavFlashCheck(char* reason, int reasonSize)
+{
+    const std::optional<QString> missing = TFlashEngine::MissingFiles();
+    if (!missing)
+        return 0;
+    if (reason && reasonSize > 0) {
+        const QByteArray text = missing->toUtf8();
+        const size_t length = std::min<size_t>(size_t(text.size()), size_t(reasonSize) - 1);
+        std::memcpy(reason, text.constData(), length);
+        reason[length] = '\0';
+    }
+    return -1;
+}
+
+TAV_EXPORT TFlashView* TavFlashCreateView(QWidget* parent)
+{
+    // The web engine's views need the widget application object, and the player files.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()) || TFlashEngine::MissingFiles())
+        return nullptr;
+    return new TWebFlashView(parent);
 }
 
 // Reads the header of the SWF file at path (UTF-8). Returns 0 and fills every non-null
