@@ -28,6 +28,11 @@
 // are ready), so keep one player for the whole show and call Prepare() on it while the
 // item before the first Flash item shows.
 //
+// Input: with TFlashMouse::Refused (the default) the view takes no mouse event and never
+// the keyboard focus, so the program's own widgets see every click and key. With Allowed
+// the view may take the focus when clicked; a program that ends on a key press should
+// then watch keys with an application-wide event filter.
+//
 // Programs that may load the module should create a QApplication (not only a
 // QGuiApplication) and may set Qt::AA_ShareOpenGLContexts before creating it; the module
 // sets up the engine's environment itself (no GPU where none is usable; the engine's

@@ -28,6 +28,8 @@ namespace {
 // declared length in one piece, and no real movie comes near these sizes.
 constexpr quint32 kMaxDeclaredBytes = 256u << 20;
 constexpr int kMaxStageSide = 16384;
+// Time the engine may take to start and show its page, on top of the item's own limit.
+constexpr int kEngineStart_ms = 90000;
 
 QString JsString(const QString& text)
 {
@@ -92,8 +94,14 @@ TWebFlashView::TWebFlashView(QWidget* parent)
 
     m_limitTimer.setSingleShot(true);
     connect(&m_limitTimer, &QTimer::timeout, this, [this] {
+        if (!m_stageReady) {
+            Fail(m_generation, QStringLiteral("the Flash player did not start"));
+            return;
+        }
         const int seconds = (m_limit_ms + 999) / 1000;
-        Fail(m_generation, QStringLiteral("did not answer within %1 seconds").arg(seconds));
+        Fail(m_generation,
+             m_fetch ? QStringLiteral("did not answer within %1 seconds").arg(seconds)
+                     : QStringLiteral("was not shown within %1 seconds").arg(seconds));
     });
     m_passTimer.setSingleShot(true);
     connect(&m_passTimer, &QTimer::timeout, this, [this] {
@@ -152,7 +160,7 @@ int TWebFlashView::BeginLoad(TFlashContent content, const QString& itemName)
     m_passReported = false;
     m_page->Filter().ClearItem();
     if (content != TFlashContent::None)
-        m_limitTimer.start(m_limit_ms);
+        m_limitTimer.start(m_stageReady ? m_limit_ms : m_limit_ms + kEngineStart_ms);
     return m_generation;
 }
 
@@ -369,7 +377,7 @@ void TWebFlashView::Rewind()
     m_passClock.invalidate();
     m_passPlayed_ms = 0;
     m_passReported = false;
-    m_limitTimer.start(m_limit_ms);
+    m_limitTimer.start(m_stageReady ? m_limit_ms : m_limit_ms + kEngineStart_ms);
     RunOnStage(QStringLiteral("tavStage.rewind(%1)").arg(m_generation));
 }
 
@@ -461,6 +469,9 @@ void TWebFlashView::StageLoaded(bool ok)
     m_stageReady = true;
     m_stageFailed = false;
     Configure();
+    // The item's own time starts now that the page can take it.
+    if (m_limitTimer.isActive() && !m_fetch)
+        m_limitTimer.start(m_limit_ms);
     const QStringList waiting = std::exchange(m_waiting, {});
     for (const QString& script : waiting)
         m_page->runJavaScript(script);

@@ -26,6 +26,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "the Flash module cannot be loaded: %s\n", qPrintable(error));
         return 1;
     }
+    // Both pages start now; the second gets ready while the first tests run.
+    SharedPlayer();
+    SecondPlayer();
     const int result = RUN_ALL_TESTS();
     ReleaseSharedPlayer();
     return result;

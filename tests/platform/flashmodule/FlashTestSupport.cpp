@@ -19,6 +19,7 @@ namespace {
 
 std::unique_ptr<TFlashHost> g_host;
 std::unique_ptr<TFlashPlayer> g_player;
+std::unique_ptr<TFlashPlayer> g_second;
 
 struct TNamedColour {
     const char* Name;
@@ -94,8 +95,25 @@ TFlashHost& SharedHost()
     return *g_host;
 }
 
+TFlashPlayer& SecondPlayer()
+{
+    if (!g_second) {
+        QString error;
+        g_second = TFlashModule::CreatePlayer(&SharedHost(), &error);
+        if (!g_second) {
+            ADD_FAILURE() << "no second Flash player: " << error.toStdString();
+            std::abort();
+        }
+        g_second->Widget()->setGeometry(0, 0, 200, 150);
+        g_second->Widget()->hide();
+        g_second->Prepare();
+    }
+    return *g_second;
+}
+
 void ReleaseSharedPlayer()
 {
+    g_second.reset();
     g_player.reset();
     g_host.reset();
 }

@@ -46,7 +46,10 @@ private:
 // The player every test uses, created on first use and shown in a 200 x 150 host window.
 TFlashPlayer& SharedPlayer();
 TFlashHost& SharedHost();
-// Deletes the shared player (before the application object goes).
+// A second player in the same host, readied (Prepare) as soon as the program starts so
+// that its page is ready by the time a test wants it.
+TFlashPlayer& SecondPlayer();
+// Deletes the shared players (before the application object goes).
 void ReleaseSharedPlayer();
 
 bool WaitFor(const std::function<bool()>& done, int timeout_ms);

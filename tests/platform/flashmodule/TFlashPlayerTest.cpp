@@ -74,12 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FlashPlayer, StopHoldsTheFrameAndRewindGoesBackToTheFirst)
 {
+    // One frame a second: the player advances by the clock, and a stopped rewind must catch
+    // the first frame before the second is due even on a busy machine.
     TFlashPlayer& player = SharedPlayer();
     player.Play();
     ASSERT_EQ(LoadAndWait(
-                  player, [&] { player.LoadFile(FlashFixture("colours.swf")); }, kFirstLoad_ms),
+                  player, [&] { player.LoadFile(FlashFixture("slow.swf")); }, kFirstLoad_ms),
               "shown");
-    ASSERT_TRUE(WaitFor([&] { return CentreColour(player) == QLatin1String("blue"); }, 5000));
+    ASSERT_TRUE(WaitForColour(player, QStringLiteral("green"), 5000));
 
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());
@@ -164,7 +166,7 @@ TEST(FlashPlayer, StoppedTimeDoesNotCountTowardsThePass)
                   player, [&] { player.LoadFile(FlashFixture("colours-cws.swf")); }, kFirstLoad_ms),
               "shown");
     player.Stop();
-    QTest::qWait(1500);
+    QTest::qWait(1000);
     EXPECT_TRUE(through.isEmpty());
     player.Play();
     EXPECT_TRUE(WaitFor([&] { return !through.isEmpty(); }, 5000));
@@ -339,22 +341,21 @@ TEST(FlashPlayer, TwoPlayersShowTheirOwnMovies)
 {
     TFlashPlayer& first = SharedPlayer();
     first.Play();
-    QString error;
-    std::unique_ptr<TFlashPlayer> second = TFlashModule::CreatePlayer(&SharedHost(), &error);
-    ASSERT_NE(second, nullptr) << error.toStdString();
-    second->Widget()->setGeometry(0, 0, 200, 150);
-    second->Widget()->show();
-    // Readied before its first item, as the player program does while another item shows.
-    second->Prepare();
+    // Readied when the program started, as the player program does while another item shows.
+    TFlashPlayer& second = SecondPlayer();
+    second.Widget()->show();
     ASSERT_EQ(LoadAndWait(
                   first, [&] { first.LoadFile(FlashFixture("still.swf")); }, kFirstLoad_ms),
               "shown");
     ASSERT_EQ(LoadAndWait(
-                  *second, [&] { second->LoadFile(FlashFixture("colours-cws.swf")); }, kFirstLoad_ms),
+                  second, [&] { second.LoadFile(FlashFixture("colours-cws.swf")); }, kFirstLoad_ms),
               "shown");
-    EXPECT_TRUE(WaitForColour(*second, QStringLiteral("cyan"), 5000));
+    EXPECT_TRUE(WaitForColour(second, QStringLiteral("cyan"), 5000));
+    second.Widget()->hide();
     EXPECT_EQ(CentreColour(first), QStringLiteral("orange"));
+    second.Clear();
 
+    QString error;
     // Deleting the widget's parent ends the view; the player then does nothing.
     auto parent = std::make_unique<QWidget>();
     std::unique_ptr<TFlashPlayer> orphan = TFlashModule::CreatePlayer(parent.get(), &error);

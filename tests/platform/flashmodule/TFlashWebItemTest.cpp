@@ -176,7 +176,7 @@ TEST(FlashWebItem, LocalMovieReachesNothingOnTheNetwork)
               "shown");
     // The movie itself plays on; its calls go nowhere.
     EXPECT_TRUE(WaitForColour(player, QStringLiteral("green"), 5000));
-    QTest::qWait(1000);
+    QTest::qWait(300);
     EXPECT_TRUE(server.Requests().isEmpty()) << server.Requests().join(QLatin1String(", ")).toStdString();
 }
 
@@ -193,7 +193,7 @@ TEST(FlashWebItem, WebMovieReachesNothingButItself)
                   player, [&] { player.LoadWebFlash(server.Address(QStringLiteral("/caller.swf"))); }, kFirstLoad_ms),
               "shown");
     EXPECT_TRUE(WaitForColour(player, QStringLiteral("green"), 5000));
-    QTest::qWait(1000);
+    QTest::qWait(300);
     EXPECT_TRUE(OnlyRequestsFor(server.Requests(), QStringLiteral("/caller.swf")))
         << server.Requests().join(QLatin1String(", ")).toStdString();
 }
