@@ -177,12 +177,17 @@ TTestHttpServer::TTestHttpServer()
 
 void TTestHttpServer::Serve(const QString& path, const QByteArray& contentType, const QByteArray& body)
 {
-    m_routes.insert(path, TRoute{contentType, body, false});
+    m_routes.insert(path, TRoute{contentType, body, false, {}});
 }
 
 void TTestHttpServer::Silent(const QString& path)
 {
-    m_routes.insert(path, TRoute{{}, {}, true});
+    m_routes.insert(path, TRoute{{}, {}, true, {}});
+}
+
+void TTestHttpServer::Redirect(const QString& path, const QString& location)
+{
+    m_routes.insert(path, TRoute{{}, {}, false, location.toLatin1()});
 }
 
 QString TTestHttpServer::Address(const QString& path) const
@@ -205,6 +210,9 @@ void TTestHttpServer::Answer(QTcpSocket* socket)
     QByteArray reply;
     if (route == m_routes.constEnd()) {
         reply = "HTTP/1.0 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    } else if (!route->Location.isEmpty()) {
+        reply =
+            "HTTP/1.0 302 Found\r\nLocation: " + route->Location + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     } else {
         reply = "HTTP/1.0 200 OK\r\nContent-Type: " + route->ContentType +
             "\r\nContent-Length: " + QByteArray::number(route->Body.size()) + "\r\nConnection: close\r\n\r\n" +

@@ -68,12 +68,14 @@ QString LoadAndWait(TFlashPlayer& player, const std::function<void()>& load, int
 
 // An HTTP/1.0 server on 127.0.0.1 answering GET requests from a table of paths; every
 // request line is logged. A path marked as silent gets its connection held open without
-// an answer.
+// an answer; a redirected path is answered with a 302.
 class TTestHttpServer : public QTcpServer {
 public:
     TTestHttpServer();
     void Serve(const QString& path, const QByteArray& contentType, const QByteArray& body);
     void Silent(const QString& path);
+    // Answers path with a 302 to location.
+    void Redirect(const QString& path, const QString& location);
     QString Address(const QString& path) const;
     const QStringList& Requests() const { return m_requests; }
 
@@ -83,6 +85,7 @@ private:
         QByteArray ContentType;
         QByteArray Body;
         bool Silent = false;
+        QByteArray Location;
     };
     QHash<QString, TRoute> m_routes;
     QStringList m_requests;

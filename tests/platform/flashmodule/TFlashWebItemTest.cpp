@@ -118,15 +118,38 @@ TEST(FlashWebItem, ServerThatNeverAnswersGivesAMessage)
     EXPECT_EQ(player.Content(), TFlashContent::None);
 }
 
+TEST(FlashWebItem, RedirectsAreFollowedOnTheSameHostOnly)
+{
+    TTestHttpServer server;
+    server.Serve(QStringLiteral("/movie.swf"), "application/x-shockwave-flash", ReadFile(FlashFixture("still.swf")));
+    server.Redirect(QStringLiteral("/here.swf"), server.Address(QStringLiteral("/movie.swf")));
+    // The same server under another host name counts as another address.
+    QString elsewhere = server.Address(QStringLiteral("/movie.swf"));
+    elsewhere.replace(QLatin1String("127.0.0.1"), QLatin1String("localhost"));
+    server.Redirect(QStringLiteral("/away.swf"), elsewhere);
+    TFlashPlayer& player = SharedPlayer();
+    player.Play();
+
+    EXPECT_EQ(LoadAndWait(
+                  player, [&] { player.LoadWebFlash(server.Address(QStringLiteral("/here.swf"))); }, kFirstLoad_ms),
+              "shown");
+    const QStringList requests = server.Requests();
+    EXPECT_EQ(requests.size(), 2) << requests.join(QLatin1String(", ")).toStdString();
+
+    const QString reason = LoadAndWait(
+        player, [&] { player.LoadWebFlash(server.Address(QStringLiteral("/away.swf"))); }, kFirstLoad_ms);
+    EXPECT_TRUE(reason.contains(QLatin1String("moved to another address (http://localhost:"))) << reason.toStdString();
+    EXPECT_EQ(server.Requests().size(), requests.size() + 1)
+        << server.Requests().join(QLatin1String(", ")).toStdString();
+}
+
 TEST(FlashWebItem, MissingFileOnTheServerFails)
 {
     TTestHttpServer server;
     TFlashPlayer& player = SharedPlayer();
     const QString reason = LoadAndWait(
         player, [&] { player.LoadWebFlash(server.Address(QStringLiteral("/gone.swf"))); }, kFirstLoad_ms);
-    EXPECT_NE(reason, "shown");
-    EXPECT_FALSE(reason.isEmpty());
-    EXPECT_TRUE(reason.contains(QLatin1String("/gone.swf: "))) << reason.toStdString();
+    EXPECT_TRUE(reason.endsWith(QLatin1String("/gone.swf: the server answered 404 Not Found"))) << reason.toStdString();
 }
 
 // colours.swf with a DoAction at the start of its first frame that asks to load a movie
