@@ -94,10 +94,42 @@ TTeListBoxFile::TTeListBoxFile(QWidget* parent)
     pal.setColor(QPalette::Base, Qt::white);
     pal.setColor(QPalette::Text, Qt::black);
     setPalette(pal);
-    connect(this, &QListWidget::currentRowChanged, this, [this](int) {
+    // Only the user's own selection changes are reported: a change made by code (clearing
+    // the box, setting the row) raises nothing, and its caller decides whether to notify.
+    connect(this, &QListWidget::itemSelectionChanged, this, [this] {
+        if (m_userInput > 0)
+            m_selectionChangedByUser = true;
+    });
+}
+
+void TTeListBoxFile::RunUserInput(const std::function<void()>& handle)
+{
+    const bool outermost = m_userInput == 0;
+    if (outermost)
+        m_selectionChangedByUser = false;
+    ++m_userInput;
+    handle();
+    --m_userInput;
+    if (outermost && m_selectionChangedByUser) {
+        m_selectionChangedByUser = false;
         if (OnChanged)
             OnChanged(this);
-    });
+    }
+}
+
+void TTeListBoxFile::mousePressEvent(QMouseEvent* event)
+{
+    RunUserInput([&] { QListWidget::mousePressEvent(event); });
+}
+
+void TTeListBoxFile::mouseReleaseEvent(QMouseEvent* event)
+{
+    RunUserInput([&] { QListWidget::mouseReleaseEvent(event); });
+}
+
+void TTeListBoxFile::keyPressEvent(QKeyEvent* event)
+{
+    RunUserInput([&] { QListWidget::keyPressEvent(event); });
 }
 
 void TTeListBoxFile::AddEmptyRows(int count)
@@ -115,7 +147,7 @@ void TTeListBoxFile::mouseMoveEvent(QMouseEvent* event)
         m_hotRow = row;
         viewport()->update();
     }
-    QListWidget::mouseMoveEvent(event);
+    RunUserInput([&] { QListWidget::mouseMoveEvent(event); });
 }
 
 void TTeListBoxFile::leaveEvent(QEvent* event)

@@ -22,6 +22,8 @@ public:
     explicit TTeListBoxFile(QWidget* parent = nullptr);
 
     TGetValueEvent OnGetValue;
+    // Raised when the user changes the selection (mouse or keyboard); never for changes
+    // made by code.
     TNotifyEvent OnChanged;
     int Tag = 0;
 
@@ -31,9 +33,18 @@ public:
     int HotRow() const { return m_hotRow; }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Runs the list's own handling of a mouse or key event and raises OnChanged once when
+    // that input changed the selection.
+    void RunUserInput(const std::function<void()>& handle);
+
     int m_hotRow = -1;
+    int m_userInput = 0;
+    bool m_selectionChangedByUser = false;
 };

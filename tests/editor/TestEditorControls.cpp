@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 struct SelectorGroup {
@@ -148,16 +150,48 @@ TEST(TeListBoxFile, RowsAreSixtyPixelsAndAskTheOwnerForTheirTexts)
     EXPECT_EQ(QColor(blank.pixel(60, 10)), QColor(Qt::white));
 }
 
-TEST(TeListBoxFile, SelectionChangeRaisesOnChangedOnce)
+struct SelectionCase {
+    const char* Name;
+    std::function<void(TTeListBoxFile&)> Change;
+    int ExpectedChanged;
+};
+
+// Only a selection change the user makes raises OnChanged, once; changes made by code
+// raise nothing (their caller notifies when it wants to).
+TEST(TeListBoxFile, OnlySelectionChangesByTheUserRaiseOnChanged)
 {
-    TTeListBoxFile box;
-    box.AddEmptyRows(3);
-    int changed = 0;
-    box.OnChanged = [&](TTeListBoxFile*) { ++changed; };
-    box.setCurrentRow(1);
-    EXPECT_EQ(changed, 1);
-    box.setCurrentRow(1);
-    EXPECT_EQ(changed, 1);
+    auto click = [](TTeListBoxFile& box, int row) {
+        QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, box.visualItemRect(box.item(row)).center());
+    };
+    const std::vector<SelectionCase> cases = {
+        {"row set by code", [](TTeListBoxFile& box) { box.setCurrentRow(2); }, 0},
+        {"box cleared by code", [](TTeListBoxFile& box) { box.clear(); }, 0},
+        {"item selected by code", [](TTeListBoxFile& box) { box.item(0)->setSelected(true); }, 0},
+        {"selected row removed by code", [](TTeListBoxFile& box) { delete box.takeItem(1); }, 0},
+        {"click on another row", [&](TTeListBoxFile& box) { click(box, 2); }, 1},
+        {"click on the selected row", [&](TTeListBoxFile& box) { click(box, 1); }, 0},
+        {"arrow key", [](TTeListBoxFile& box) { QTest::keyClick(&box, Qt::Key_Down); }, 1},
+        {"click below the last row, which clears the selection",
+         [](TTeListBoxFile& box) {
+             QTest::mouseClick(box.viewport(), Qt::LeftButton, {}, QPoint(20, box.viewport()->height() - 3));
+         },
+         1},
+    };
+    for (const SelectionCase& c : cases) {
+        TTeListBoxFile box;
+        box.resize(300, 4 * TTeListBoxFile::ItemHeight);
+        box.AddEmptyRows(3);
+        box.show();
+        box.setFocus();
+        box.setCurrentRow(1);
+        int changed = 0;
+        box.OnChanged = [&](TTeListBoxFile* sender) {
+            EXPECT_EQ(sender, &box);
+            ++changed;
+        };
+        c.Change(box);
+        EXPECT_EQ(changed, c.ExpectedChanged) << c.Name;
+    }
 }
 
 struct RowCase {
