@@ -4,6 +4,7 @@
 #include "controls/TTeListBoxFile.h"
 #include "editor/TAbort.h"
 #include "editor/TDialogHooks.h"
+#include "editor/TFormSplash.h"
 #include "editor/TMediaRowText.h"
 #include "editor/TPageMedia.h"
 #include "editor/TPageOption.h"
@@ -499,7 +500,6 @@ void TFormMain::FormCreate(const QString& programFolder, const QStringList& argu
         if (candidate->Open(arguments.first(), true)) {
             CurrentProject = std::move(candidate);
             PageOption->SetProject(CurrentProject.get());
-            FillListBoxes();
         } else {
             ShowMessageBox(QStringLiteral("%1 %2").arg(QDir::toNativeSeparators(arguments.first()),
                                                        ReadErrorText(candidate->LastReadError())),
@@ -515,6 +515,7 @@ void TFormMain::FormCreate(const QString& programFolder, const QStringList& argu
             m_terminateRequested = true;
         }
     }
+    FillListBoxes();
 
     ProjectToForm(*CurrentProject);
     InitializeView();
@@ -641,7 +642,8 @@ bool TFormMain::IsModified() const
 
 int TFormMain::ShowMessageBox(const QString& Text, const QString& Caption, quint32 Flags)
 {
-    Q_UNUSED(Caption);  // the dialog shows the title of its kind
+    Q_UNUSED(Caption);               // the dialog shows the title of its kind
+    const TSplashAside splashAside;  // a start-up message must not sit under the splash
     if (DialogHooks().MessageBox)
         return DialogHooks().MessageBox(Text, Flags);
 

@@ -4,6 +4,7 @@
 
 #include "controls/TTavRadioButton.h"
 #include "controls/TTeListBoxFile.h"
+#include "editor/TFormSplash.h"
 #include "editor/TPageMedia.h"
 #include "editor/TPageOption.h"
 #include "editor/TPagePublisher.h"
@@ -19,6 +20,8 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -70,6 +73,56 @@ TEST_F(EditorTest, MissingDefaultProjectShowsTheReinstallMessageAndEnds)
     EXPECT_EQ(messages[0].Flags, quint32(MB_OK | MB_ICONINFORMATION));
     EXPECT_TRUE(window.TerminateRequested());
     EXPECT_FALSE(window.isVisible());
+}
+
+struct StartupMessageCase {
+    const char* Name;
+    std::function<QStringList()> Prepare;  // returns the command line
+    const char* MessageEnd;
+};
+
+// The splash window stays above every other window; a message shown during start-up must
+// not be hidden under it.
+TEST_F(EditorTest, StartupMessagesAreNotCoveredByTheSplash)
+{
+    const std::vector<StartupMessageCase> cases = {
+        {"no default project",
+         [this] {
+             EXPECT_TRUE(QFile::remove(AppFile(QStringLiteral("default.dfp"))));
+             return QStringList();
+         },
+         "Processing halted, Please install the Tavolin again."},
+        {"command-line file that is no project",
+         [this] {
+             QFile junk(AppFile(QStringLiteral("junk.ssp")));
+             EXPECT_TRUE(junk.open(QIODevice::WriteOnly));
+             junk.write("not a project at all");
+             return QStringList({junk.fileName()});
+         },
+         "is not a Tavolin project file"},
+    };
+    const auto record = DialogHooks().MessageBox;
+    for (const StartupMessageCase& c : cases) {
+        const QStringList arguments = c.Prepare();
+        messages.clear();
+        TFormSplash splash;
+        splash.ShowNow();
+        ASSERT_TRUE(splash.isVisible());
+        std::vector<bool> splashShown;
+        DialogHooks().MessageBox = [&](const QString& text, quint32 flags) {
+            splashShown.push_back(splash.isVisible());
+            return record(text, flags);
+        };
+        Start(arguments);
+        ASSERT_EQ(messages.size(), 1u) << c.Name;
+        EXPECT_TRUE(messages[0].Text.endsWith(QString::fromLatin1(c.MessageEnd))) << c.Name;
+        EXPECT_EQ(splashShown, std::vector<bool>({false})) << c.Name;
+        EXPECT_TRUE(splash.isVisible()) << c.Name << ": back until start-up ends";
+        DialogHooks().MessageBox = record;
+        form.reset();
+        if (!QFile::exists(AppFile(QStringLiteral("default.dfp"))))
+            WriteDefaultProject();
+    }
 }
 
 TEST_F(EditorTest, ProjectOnTheCommandLineOpensAttachedAndStaysOutOfRecentProjects)
