@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString ProjectFilter = QStringLiteral("Tavolin Project (*.ssp)");
+const QString ProjectFilter = QStringLiteral("Tavolin Project(*.ssp)");
 
 QString WriteFailureText(const QString& fileName)
 {
@@ -26,9 +26,9 @@ QString WriteFailureText(const QString& fileName)
     QString reason;
     if (!folder.exists())
         reason = QStringLiteral("The folder does not exist.");
-    else if (info.exists() && !info.isWritable())
+    else if (FileIsReadOnly(fileName))
         reason = QStringLiteral("The file is read-only.");
-    else if (!folder.isWritable())
+    else if (!info.exists() && !FolderAcceptsNewFiles(folder.absoluteFilePath()))
         reason = QStringLiteral("The folder cannot be written to.");
     else
         reason = QStringLiteral("The disk may be full or the file is in use.");
@@ -118,12 +118,24 @@ void TFormMain::ActionProjectSaveExecute()
 {
     FormToProject(*CurrentProject);
     if (CurrentProject->IsAttached()) {
-        if (!CurrentProject->Save()) {
-            ShowMessageBox(WriteFailureText(CurrentProject->ProjectFileName), QStringLiteral("Tavolin"),
-                           MB_OK | MB_ICONERROR);
+        if (CurrentProject->Save()) {
+            UpdateSummary(false);
+            return;
+        }
+        const QString attached = CurrentProject->ProjectFileName;
+        if (!CurrentProject->IsReadOnly()) {
+            ShowMessageBox(WriteFailureText(attached), QStringLiteral("Tavolin"), MB_OK | MB_ICONERROR);
             throw TAbort();
         }
-        UpdateSummary(false);
+        // A project opened from a file that may not be written is saved under a new name,
+        // proposed as for a new project.
+        ShowMessageBox(QStringLiteral("The project cannot be saved to %1 because the file is read-only. "
+                                      "Please save it under another name.")
+                           .arg(QDir::toNativeSeparators(attached)),
+                       QStringLiteral("Tavolin"), MB_OK | MB_ICONWARNING);
+        m_saveDlgFolder = ProjectFolder;
+        m_saveDlgFileName = JoinPath(ProjectFolder, SafeFileName(CurrentProject->Title) + QStringLiteral(".ssp"));
+        ActionProjectSaveAsExecute();
         return;
     }
 

@@ -504,7 +504,12 @@ bool TScreenSaverFile::WriteData()
     return SaveToStream(m_attached.get());
 }
 
-void TScreenSaverFile::ReleaseAttached()
+bool TScreenSaverFile::OpenHandle(QFile& file, QIODevice::OpenMode mode)
+{
+    return file.open(mode);
+}
+
+void TScreenSaverFile::ReleaseHandle()
 {
     if (m_attached) {
         m_attached->close();
@@ -512,15 +517,26 @@ void TScreenSaverFile::ReleaseAttached()
     }
 }
 
+void TScreenSaverFile::ReleaseAttached()
+{
+    ReleaseHandle();
+    m_attachedPath.clear();
+    m_attachedReadWrite = false;
+}
+
 bool TScreenSaverFile::AttachAndRead(const QString& fileName, bool readWrite)
 {
+    // A file that may not be written is still opened, for reading only: Save then refuses
+    // to write it and the caller picks another name.
     auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(readWrite ? QIODevice::ReadWrite : QIODevice::ReadOnly)) {
+    const bool writable = readWrite && !FileIsReadOnly(fileName) && OpenHandle(*file, QIODevice::ReadWrite);
+    if (!writable && !OpenHandle(*file, QIODevice::ReadOnly)) {
         m_lastReadError = TReadError::CannotOpen;
         return false;
     }
     m_attached = std::move(file);
-    m_attachedReadWrite = readWrite;
+    m_attachedPath = fileName;
+    m_attachedReadWrite = writable;
     if (!ReadData()) {
         ReleaseAttached();
         return false;
@@ -556,44 +572,84 @@ bool TScreenSaverFile::CreateNew(const QString& fileName)
 {
     ProjectFileName = fileName;
     ReleaseAttached();
-    if (FolderExists(fileName))
+    if (FolderExists(fileName) || FileIsReadOnly(fileName))
+        return false;
+    if (!QFileInfo::exists(fileName) && !FolderAcceptsNewFiles(QFileInfo(fileName).absolutePath()))
         return false;
     auto file = std::make_unique<QFile>(fileName);
     // Opened without truncating: Save replaces the content whole.
-    if (!file->open(QIODevice::ReadWrite))
+    if (!OpenHandle(*file, QIODevice::ReadWrite))
         return false;
     m_attached = std::move(file);
+    m_attachedPath = fileName;
     m_attachedReadWrite = true;
     return true;
 }
 
 bool TScreenSaverFile::Save()
 {
-    if (!m_attached || !m_attachedReadWrite)
+    if (!IsAttached() || !m_attachedReadWrite)
         return false;
-    const QString fileName = m_attached->fileName();
-    QSaveFile out(fileName);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    if (!SaveToStream(&out)) {
-        out.cancelWriting();
+    const QString fileName = m_attachedPath;
+    if (FileIsReadOnly(fileName)) {
+        // Marked read-only since it was opened: from now on the project only reads it.
+        m_attachedReadWrite = false;
         return false;
     }
-    if (!out.commit())
+    Magic = ProjectMagic;
+    Version = ProjectVersionCurrent;
+    const QByteArray bytes = EncodeProject(*this, m_mediaList, m_musicList);
+
+    // Where the folder allows it, the new project is written beside the file and then
+    // replaces it, so a failed write leaves the previous file intact.
+    if (FolderAcceptsNewFiles(QFileInfo(fileName).absolutePath())) {
+        QSaveFile out(fileName);
+        if (out.open(QIODevice::WriteOnly)) {
+            if (!WriteAll(out, bytes)) {
+                out.cancelWriting();
+                return false;
+            }
+            if (!out.commit())
+                return false;
+            // The handle held so far belongs to the replaced file. The project stays
+            // attached by name even when the new file cannot be opened again; the next
+            // Save opens it itself.
+            ReleaseHandle();
+            auto file = std::make_unique<QFile>(fileName);
+            if (OpenHandle(*file, QIODevice::ReadWrite))
+                m_attached = std::move(file);
+            return true;
+        }
+    }
+    return RewriteInPlace(bytes);
+}
+
+bool TScreenSaverFile::RewriteInPlace(const QByteArray& bytes)
+{
+    // The folder takes no new file, but the file itself may be writable: overwrite it from
+    // its start with the complete new content. When that fails the previous content is
+    // put back, and the failure is reported either way.
+    const QString fileName = m_attachedPath;
+    if (!QFileInfo(fileName).isFile())
         return false;
-    // The attached handle still refers to the replaced file; attach the new one.
-    ReleaseAttached();
     auto file = std::make_unique<QFile>(fileName);
-    if (!file->open(QIODevice::ReadWrite))
-        return true;  // written; it simply is no longer attached
-    file->seek(file->size());
+    if (!OpenHandle(*file, QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return false;
+    const QByteArray previous = file->readAll();
+    const bool written = file->seek(0) && WriteAll(*file, bytes) && file->resize(bytes.size());
+    if (!written) {
+        if (file->seek(0) && WriteAll(*file, previous))
+            file->resize(previous.size());
+        return false;
+    }
+    ReleaseHandle();
     m_attached = std::move(file);
     return true;
 }
 
 bool TScreenSaverFile::SaveAs(const QString& fileName)
 {
-    if (m_attached) {
+    if (IsAttached()) {
         ReleaseAttached();
         ProjectFileName.clear();
     }
@@ -604,7 +660,7 @@ bool TScreenSaverFile::SaveAs(const QString& fileName)
 
 bool TScreenSaverFile::Close()
 {
-    if (m_attached) {
+    if (IsAttached()) {
         ReleaseAttached();
         ProjectFileName.clear();
     }

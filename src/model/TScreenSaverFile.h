@@ -5,6 +5,7 @@
 #include "model/TItemList.h"
 #include "system/TError.h"
 
+#include <QIODevice>
 #include <QString>
 #include <QtGlobal>
 
@@ -12,7 +13,6 @@
 #include <memory>
 
 class QFile;
-class QIODevice;
 
 inline constexpr quint32 ProjectMagic = 0xFFEEFFEE;
 inline constexpr quint32 ProjectVersion0 = 0x10000;
@@ -126,10 +126,14 @@ public:
     // when it is missing, cannot be opened, or is not a readable project.
     void LoadFromFile(const QString& fileName);
     // Attaches fileName for writing. The file is created when missing; an existing one is
-    // left as it is until Save replaces it whole.
+    // left as it is until Save replaces it whole. False for a file marked read-only and for
+    // a new file in a folder that takes no new files.
     bool CreateNew(const QString& fileName);
-    // Writes the whole project beside the attached file and then replaces it, so a failed
-    // write leaves the previous file intact. False when nothing is attached or writing failed.
+    // Writes the whole project to the attached file. Where the folder allows it the project
+    // is written beside the file and then replaces it, so a failed write leaves the previous
+    // file intact; otherwise the file is rewritten in place and its previous content put
+    // back when that fails. False when nothing is attached, the file is read-only or
+    // writing failed.
     bool Save();
     bool SaveAs(const QString& fileName);
     // Writes the project at the stream's position and leaves the stream after it.
@@ -147,7 +151,10 @@ public:
     const TItemList& MediaList() const { return m_mediaList; }
     TItemList& MusicList() { return m_musicList; }
     const TItemList& MusicList() const { return m_musicList; }
-    bool IsAttached() const { return m_attached != nullptr; }
+    bool IsAttached() const { return !m_attachedPath.isEmpty(); }
+    // Attached to a file that Save does not write: one that could be opened for reading
+    // only, or one marked read-only since it was opened.
+    bool IsReadOnly() const { return IsAttached() && !m_attachedReadWrite; }
     TReadError LastReadError() const { return m_lastReadError; }
     // Copies every field and both lists (not the attached file) from another project.
     void AssignFrom(const TScreenSaverFile& other);
@@ -157,12 +164,18 @@ public:
 
 protected:
     void ReleaseAttached();
+    // Opens one of the project's files; every open of the attached file goes through here.
+    virtual bool OpenHandle(QFile& file, QIODevice::OpenMode mode);
 
 private:
     bool AttachAndRead(const QString& fileName, bool readWrite);
+    bool RewriteInPlace(const QByteArray& bytes);
+    void ReleaseHandle();
 
     TItemList m_mediaList;
     TItemList m_musicList;
+    // The attached file and, while it can be held open, its handle.
+    QString m_attachedPath;
     std::unique_ptr<QFile> m_attached;
     bool m_attachedReadWrite = false;
     TReadError m_lastReadError = TReadError::None;

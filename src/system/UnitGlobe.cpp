@@ -111,6 +111,31 @@ QString GetSystemFolder()
     return folder;
 }
 
+namespace {
+
+constexpr QFileDevice::Permissions AnyWrite =
+    QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+
+}  // namespace
+
+bool FileIsReadOnly(const QString& fileName)
+{
+    const QFileInfo info(fileName);
+    return info.isFile() && (!(info.permissions() & AnyWrite) || !info.isWritable());
+}
+
+bool FolderAcceptsNewFiles(const QString& path)
+{
+    const QFileInfo info(path);
+#ifdef Q_OS_WIN
+    // The read-only attribute of a folder only marks it as customised: files can still be
+    // created in it, and the attempt itself tells whether the user may.
+    return info.isDir();
+#else
+    return info.isDir() && info.isWritable() && (info.permissions() & AnyWrite);
+#endif
+}
+
 bool PathExists(const QString& name)
 {
     if (name.isEmpty())

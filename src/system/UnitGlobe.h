@@ -48,6 +48,13 @@ bool PathExists(const QString& name);
 bool FolderExists(const QString& path);
 // Creates the last level of path when it is missing; silent on failure.
 void ForceFolder(const QString& path);
+// True for an existing file that the user may not write or that is marked read-only (no
+// write permission for anyone); a marked file is not written even by a user whose rights
+// would allow it.
+bool FileIsReadOnly(const QString& fileName);
+// True when new files may be created in the folder: the user may write there and the
+// folder is not marked read-only.
+bool FolderAcceptsNewFiles(const QString& path);
 
 // Multiply-then-divide rounded to the nearest integer, halves away from zero; -1 when
 // the divisor is 0 (the platform's MulDiv rule).

@@ -9,9 +9,23 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 
+#include <functional>
+
 namespace {
+
+constexpr QFileDevice::Permissions ReadOnlyFile =
+    QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+constexpr QFileDevice::Permissions ReadOnlyFolder =
+    ReadOnlyFile | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 QStringList VisibleRecent(TFormMain& window)
 {
@@ -35,7 +49,7 @@ TEST_F(EditorTest, SaveOnANewProjectProposesTheTitleInTheProjectFolderThenSavesW
     window.ActionProjectSave->trigger();
     ASSERT_EQ(saveProposals.size(), 1);
     EXPECT_EQ(QDir::cleanPath(saveProposals[0]), QDir::cleanPath(chosen));
-    EXPECT_EQ(filters.last(), QStringLiteral("Tavolin Project (*.ssp)"));
+    EXPECT_EQ(filters.last(), QStringLiteral("Tavolin Project(*.ssp)"));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Tavolin 2.01 - ") + chosen);
     EXPECT_FALSE(window.IsModified());
     EXPECT_EQ(window.RecentFiles->Count(), 1);
@@ -273,4 +287,141 @@ TEST_F(EditorTest, ExitClosesTheWindow)
     TFormMain& window = Start();
     window.ActionProjectExit->trigger();
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(EditorTest, ProjectDialogsOfferTheProjectFilter)
+{
+    TFormMain& window = Start();
+    window.PagePublisher->EditTitle->setText(QStringLiteral("Filtered"));
+    for (QAction* action : {window.ActionProjectOpen, window.ActionProjectSave, window.ActionProjectSaveAs}) {
+        filters.clear();
+        answers = {IDNO};   // the save prompt before Open
+        action->trigger();  // each dialog answers Cancel
+        EXPECT_EQ(filters, QStringList({"Tavolin Project(*.ssp)"})) << action->text().toStdString();
+    }
+}
+
+struct ReadOnlyOpenCase {
+    const char* Name;
+    bool FromCommandLine;
+};
+
+TEST_F(EditorTest, ReadOnlyProjectOpensAndSaveAsksForAnotherName)
+{
+    const ReadOnlyOpenCase cases[] = {{"command line", true}, {"Open command", false}};
+    for (const ReadOnlyOpenCase& c : cases) {
+        const QString name = QString::fromLatin1(c.FromCommandLine ? "line" : "command");
+        const QString path =
+            WriteProject(name + QStringLiteral("-fixed.ssp"), QStringLiteral("Fixed"), {Item(KindImage, 1000)});
+        QFile::setPermissions(path, ReadOnlyFile);
+        const QByteArray before = FileBytes(path);
+        messages.clear();
+        saveProposals.clear();
+        TFormMain& window = c.FromCommandLine ? Start({path}) : Start();
+        if (!c.FromCommandLine) {
+            openAnswers = {path};
+            window.ActionProjectOpen->trigger();
+        }
+        EXPECT_TRUE(messages.empty()) << c.Name;
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Tavolin 2.01 - ") + path) << c.Name;
+        EXPECT_EQ(window.PagePublisher->EditTitle->text(), QStringLiteral("Fixed")) << c.Name;
+        EXPECT_EQ(window.ListBoxMedia->count(), 1) << c.Name;
+
+        window.PagePublisher->EditTitle->setText(name);
+        const QString copy = JoinPath(ProjectFolder, name + QStringLiteral(".ssp"));
+        saveAnswers = {copy};
+        window.ActionProjectSave->trigger();
+        ASSERT_EQ(messages.size(), 1u) << c.Name;
+        EXPECT_EQ(messages[0].Text,
+                  QStringLiteral("The project cannot be saved to %1 because the file is read-only. "
+                                 "Please save it under another name.")
+                      .arg(QDir::toNativeSeparators(path)))
+            << c.Name;
+        ASSERT_EQ(saveProposals.size(), 1) << c.Name;
+        EXPECT_EQ(QDir::cleanPath(saveProposals[0]), QDir::cleanPath(copy)) << c.Name;
+        EXPECT_EQ(FileBytes(path), before) << c.Name;
+        EXPECT_EQ(ReadProject(copy)->Title, name) << c.Name;
+        EXPECT_EQ(ReadProject(copy)->MediaList().Count(), 1) << c.Name;
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Tavolin 2.01 - ") + copy) << c.Name;
+        EXPECT_FALSE(window.IsModified()) << c.Name;
+        EXPECT_EQ(window.RecentFiles->Entry(0).FullName, copy) << c.Name;
+        form.reset();
+    }
+}
+
+TEST_F(EditorTest, SaveInAFolderThatTakesNoNewFilesWritesTheProjectFileItself)
+{
+    ASSERT_TRUE(QDir(appDir.path()).mkdir(QStringLiteral("locked")));
+    const QString folder = AppFile(QStringLiteral("locked"));
+    const QString path = WriteProject(QStringLiteral("locked/p.ssp"), QStringLiteral("Before"));
+    TFormMain& window = Start({path});
+    QFile::setPermissions(folder, ReadOnlyFolder);
+    window.PagePublisher->EditTitle->setText(QStringLiteral("After"));
+    window.ActionProjectSave->trigger();
+    QFile::setPermissions(folder, ReadOnlyFolder | QFileDevice::WriteOwner);
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(saveProposals.isEmpty());
+    EXPECT_FALSE(window.IsModified());
+    EXPECT_EQ(ReadProject(path)->Title, QStringLiteral("After"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"p.ssp"}));
+}
+
+// Emptying the lists for a new project notifies each list once, so a preview that follows
+// the selection is cleared once.
+TEST_F(EditorTest, ReplacingTheProjectNotifiesEachListOnce)
+{
+    const QString path = WriteProject(QStringLiteral("selected.ssp"), QStringLiteral("Selected"),
+                                      {Item(KindImage, 10), Item(KindImage, 20)}, {Item(KindAudio, 5)});
+    const std::vector<std::pair<const char*, std::function<void(TFormMain&)>>> cases = {
+        {"New", [](TFormMain& window) { window.ActionProjectNew->trigger(); }},
+        {"Open",
+         [&](TFormMain& window) {
+             openAnswers = {path};
+             window.ActionProjectOpen->trigger();
+         }},
+        {"recent project", [&](TFormMain& window) { window.OpenProjectFile(path); }},
+    };
+    for (const auto& [name, replace] : cases) {
+        TFormMain& window = Start({path});
+        window.ListBoxMedia->setCurrentRow(1);
+        window.ListBoxMusic->setCurrentRow(0);
+        int media = 0;
+        int music = 0;
+        window.ListBoxMedia->OnChanged = [&](TTeListBoxFile*) { ++media; };
+        window.ListBoxMusic->OnChanged = [&](TTeListBoxFile*) { ++music; };
+        replace(window);
+        EXPECT_EQ(media, 1) << name;
+        EXPECT_EQ(music, 1) << name;
+        form.reset();
+    }
+}
+
+struct DefaultRowsCase {
+    const char* Name;
+    bool ThroughNew;
+};
+
+TEST_F(EditorTest, ItemsOfTheDefaultProjectGetListRowsAtStartUpAsAfterNew)
+{
+    TScreenSaverFile defaults;
+    defaults.Title = QStringLiteral("Untitled");
+    defaults.MediaList().Add() = Item(KindImage, 1000000);
+    defaults.MediaList().Add() = Item(KindFlash, 0, OffsetWebAddress);
+    defaults.MusicList().Add() = Item(KindAudio, 2000000);
+    ASSERT_TRUE(defaults.SaveAs(AppFile(QStringLiteral("default.dfp"))));
+    const DefaultRowsCase cases[] = {{"start-up", false}, {"New", true}};
+    for (const DefaultRowsCase& c : cases) {
+        TFormMain& window = Start();
+        if (c.ThroughNew)
+            window.ActionProjectNew->trigger();
+        EXPECT_EQ(window.ListBoxMedia->count(), 2) << c.Name;
+        EXPECT_EQ(window.ListBoxMusic->count(), 1) << c.Name;
+        EXPECT_EQ(window.Label34->text(), QStringLiteral("2")) << c.Name;
+        EXPECT_EQ(window.Label51->text(), QStringLiteral("1")) << c.Name;
+        QString caption, fileName, info, size;
+        window.ListBoxMedia->OnGetValue(window.ListBoxMedia, 1, caption, fileName, info, size);
+        EXPECT_EQ(fileName, QStringLiteral("http://example.com/a")) << c.Name;
+        EXPECT_FALSE(window.IsModified()) << c.Name;
+        form.reset();
+    }
 }

@@ -47,6 +47,39 @@ TEST(UnitGlobe, FolderExistsAndForceFolder)
     EXPECT_FALSE(FolderExists(dir.filePath("x/y")));
 }
 
+struct WriteMarkCase {
+    const char* Name;
+    const char* Path;  // inside the temporary folder
+    QFileDevice::Permissions Permissions;
+    bool FileReadOnly;
+    bool FolderTakesFiles;
+};
+
+// The read-only marks count for every user, whatever rights the user has beyond them.
+TEST(UnitGlobe, ReadOnlyMarksOfFilesAndFolders)
+{
+    using P = QFileDevice;
+    const P::Permissions readable = P::ReadOwner | P::ReadGroup | P::ReadOther;
+    const P::Permissions folder = readable | P::ExeOwner | P::ExeGroup | P::ExeOther;
+    const WriteMarkCase cases[] = {
+        {"writable file", "file", readable | P::WriteOwner, false, false},
+        {"read-only file", "file", readable, true, false},
+        {"writable folder", "folder", folder | P::WriteOwner, false, true},
+        {"read-only folder", "folder", folder, false, false},
+        {"missing", "none", readable, false, false},
+    };
+    for (const WriteMarkCase& c : cases) {
+        QTemporaryDir dir;
+        Touch(dir.filePath("file"));
+        ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+        const QString path = dir.filePath(QString::fromLatin1(c.Path));
+        QFile::setPermissions(path, c.Permissions);
+        EXPECT_EQ(FileIsReadOnly(path), c.FileReadOnly) << c.Name;
+        EXPECT_EQ(FolderAcceptsNewFiles(path), c.FolderTakesFiles) << c.Name;
+        QFile::setPermissions(dir.filePath("folder"), folder | P::WriteOwner);
+    }
+}
+
 TEST(UnitGlobe, TempFolderHasNoTrailingSeparator)
 {
     const QString temp = GetTempFolder();
