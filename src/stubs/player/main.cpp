@@ -1,125 +1,98 @@
-// The player program copied out of Bin/ as Screensaver.bin and Execute.bin. It reads the
-// project and media places the builders wrote; playing them comes with a later version.
+// The player program copied out of Bin/ as Screensaver.bin and Execute.bin. It finds the
+// project its copy carries or has beside it and plays it.
 //
-//   X.scr z | X.scr v | X.exe      show the window for the project
-//   X.scr --list                   list every item with its kind and where its bytes are
+//   X.scr z | /s | -s          the show on every screen
+//   X.scr v | /c | /c:<id>     the settings dialog (also X.scr without arguments)
+//   X.scr /p <id>              a small show in the window <id>
+//   X.scr -window-id <id>      the show in another program's window ($XSCREENSAVER_WINDOW
+//   X.scr -root                too), or in the root window; SIGTERM ends it
+//   X.exe                      the stand-alone program: the show
+//   X.scr --window             the show in a normal window, for trying it out
+//   X.scr --list               every item with its kind and where its bytes are
+//   X.scr --render DIR --size WxH (--at T1,T2,... | --seconds S --fps F) [--seed N]
+//                              PNG frames of what the show puts on screen at those times
 
-#include "stubs/TPlayerInputs.h"
+#include "PlayerModes.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QFileInfo>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
 
-int Fail(const QString& message)
+std::string ProgramPath(const char* argv0)
 {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                 message.toLocal8Bit().constData());
-    return 1;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec)
+        return player::Utf8Path(self);
+    return player::Utf8Path(std::filesystem::absolute(std::filesystem::path(argv0), ec));
 }
 
-int List(const TPlayerInputs& inputs)
+int Fail(const std::string& program, const std::string& message)
 {
-    const TScreenSaverFile& p = *inputs.Project;
-    std::printf("project: %s\n", p.Title.toUtf8().constData());
-    std::printf("form: %s\n", PlayerFormName(inputs.Form).toUtf8().constData());
-    std::printf("project file: %s\n", QDir::toNativeSeparators(inputs.ProjectPath).toUtf8().constData());
-    if (!inputs.DataPath.isEmpty())
-        std::printf("data: %s (%lld bytes)\n", QDir::toNativeSeparators(inputs.DataPath).toUtf8().constData(),
-                    static_cast<long long>(inputs.DataLimit));
-    std::printf("items: %d media, %d music\n", p.MediaList().Count(), p.MusicList().Count());
-    int problems = 0;
-    for (const TItemPlace& place : DescribePlaces(inputs)) {
-        std::printf("%s\t%s\t%s\t%s\n", place.Role.toUtf8().constData(), place.Kind.toUtf8().constData(),
-                    place.Where.toUtf8().constData(), place.Caption.toUtf8().constData());
-        if (!place.Problem.isEmpty()) {
-            std::fprintf(stderr, "%s: %s: %s\n", qPrintable(QCoreApplication::applicationName()),
-                         place.Role.toUtf8().constData(), place.Problem.toUtf8().constData());
-            ++problems;
-        }
-    }
-    std::fflush(stdout);
-    if (problems > 0)
-        return Fail(QStringLiteral("%1 inconsistent item(s)").arg(problems));
-    return 0;
+    std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());
+    return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // Listing needs no window system.
-    bool list = false;
-    for (int i = 1; i < argc; ++i)
-        list = list || std::strcmp(argv[i], "--list") == 0;
-    std::unique_ptr<QCoreApplication> app(list ? new QCoreApplication(argc, argv) : new QApplication(argc, argv));
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    const QString program = QCoreApplication::applicationFilePath();
+    const std::string programPath = ProgramPath(argv[0]);
+    const std::string programName = player::Utf8Path(player::FsPath(programPath).filename());
 
+    // --screenshot PATH (for looking at the windows) goes with every mode that opens one.
+    std::vector<std::string> args;
     QString screenshot;
-    const qsizetype shot = args.indexOf(QStringLiteral("--screenshot"));
-    if (shot >= 0 && shot + 1 < args.size())
-        screenshot = args.at(shot + 1);
-    QString mode = QStringLiteral("z");
-    for (const QString& arg : args) {
-        const QString a = arg.trimmed().toLower();
-        if (a == QLatin1String("z") || a == QLatin1String("v"))
-            mode = a;
-    }
-    if (!list && shot < 0) {
-        for (const QString& arg : args) {
-            const QString a = arg.trimmed().toLower();
-            if (a != QLatin1String("z") && a != QLatin1String("v"))
-                return Fail(QStringLiteral("unknown argument \"%1\" (use z, v or --list)").arg(arg));
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--screenshot" && i + 1 < argc) {
+            screenshot = QString::fromLocal8Bit(argv[++i]);
+            continue;
         }
+        args.emplace_back(argv[i]);
     }
 
-    TPlayerInputs inputs;
-    QString error;
-    if (!LocatePlayerInputs(program, inputs, error))
-        return Fail(error);
-    if (list)
-        return List(inputs);
-
-    // Inconsistent inputs are refused before anything is shown.
-    for (const TItemPlace& place : DescribePlaces(inputs)) {
-        if (!place.Problem.isEmpty())
-            return Fail(QStringLiteral("%1: %2").arg(place.Role, place.Problem));
+    // The inputs are found and checked before any window opens.
+    player::TShowInputs inputs;
+    std::string error;
+    if (!player::LocateShowInputs(programPath, inputs, error))
+        return Fail(programName, error);
+    const player::TLaunch launch = player::ParseCommandLine(args, inputs.Form, std::getenv("XSCREENSAVER_WINDOW"));
+    if (launch.Mode == player::TLaunchMode::Error)
+        return Fail(programName,
+                    launch.Error +
+                        " (use z, v, /s, /c, /p <id>, -root, -window-id <id>, --window, --list or --render)");
+    if (launch.Mode == player::TLaunchMode::List) {
+        QCoreApplication app(argc, argv);
+        return RunList(inputs, QString::fromStdString(programName));
+    }
+    for (const player::TPlaceReport& report : player::DescribePlaces(inputs)) {
+        if (report.Place.Damaged)
+            return Fail(programName, report.Role + ": " + report.Place.Problem);
     }
 
-    const TScreenSaverFile& p = *inputs.Project;
-    QWidget window;
-    window.setWindowTitle(p.Title);
-    auto* layout = new QVBoxLayout(&window);
-    auto* title = new QLabel(p.Title.toHtmlEscaped().prepend(QStringLiteral("<b>")).append(QStringLiteral("</b>")));
-    title->setTextFormat(Qt::RichText);
-    layout->addWidget(title);
-    auto count = [](qint32 n, const char* what) {
-        return QStringLiteral("%1 %2 item%3")
-            .arg(n)
-            .arg(QLatin1String(what))
-            .arg(n == 1 ? QString() : QStringLiteral("s"));
-    };
-    layout->addWidget(new QLabel(QStringLiteral("%1, %2 (%3)")
-                                     .arg(count(p.MediaList().Count(), "media"), count(p.MusicList().Count(), "music"),
-                                          PlayerFormName(inputs.Form))));
-    layout->addWidget(new QLabel(mode == QLatin1String("v")
-                                     ? QStringLiteral("Settings dialog: not available in this version of the player.")
-                                     : QStringLiteral("Playing is not available in this version of the player.")));
-    window.resize(420, 120);
-    if (!screenshot.isEmpty()) {
-        window.show();
-        QApplication::processEvents();
-        return window.grab().save(screenshot) ? 0 : Fail(QStringLiteral("cannot save %1").arg(screenshot));
+    switch (launch.Mode) {
+    case player::TLaunchMode::Render:
+    case player::TLaunchMode::Embed:
+    case player::TLaunchMode::Root:
+    case player::TLaunchMode::Preview: {
+        // No window of our own: the toolkit needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return launch.Mode == player::TLaunchMode::Render ? RunRender(inputs, launch) : RunEmbedded(inputs, launch);
     }
-    window.show();
-    return QApplication::exec();
+    case player::TLaunchMode::Settings: {
+        QApplication app(argc, argv);
+        return RunSettings(inputs, launch, screenshot);
+    }
+    default: {
+        QApplication app(argc, argv);
+        return RunShow(inputs, launch, screenshot);
+    }
+    }
 }

@@ -1,0 +1,252 @@
+#include "PlayerModes.h"
+
+#include "PlayerLog.h"
+#include "TSettingsDialog.h"
+#include "TShowController.h"
+#include "TShowWindow.h"
+#include "TX11Output.h"
+#include "ViewerSettings.h"
+
+#include "platform/theme/TThemeEngine.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+
+using namespace player;
+
+namespace {
+
+QString Native(const std::string& path)
+{
+    return QDir::toNativeSeparators(QString::fromStdString(path));
+}
+
+// The players of live items and music this build has.
+struct TEngines {
+    TEngines()
+        : Movies(QStringLiteral("movies cannot be played: this player has no movie engine"))
+        , Flash(QStringLiteral("Flash animations cannot be played: this player has no Flash engine"))
+        , Music(QStringLiteral("music cannot be played: this player has no sound engine"))
+    {}
+    TMissingLivePlayer Movies;
+    TMissingLivePlayer Flash;
+    TMissingMusicPlayer Music;
+};
+
+bool SaveScreenshot(QWidget& window, const QString& path)
+{
+    if (window.grab().save(path))
+        return true;
+    std::fprintf(stderr, "cannot save %s\n", qPrintable(path));
+    return false;
+}
+
+}  // namespace
+
+std::uint64_t ShowSeed(const TLaunch& launch)
+{
+    if (launch.HasSeed)
+        return launch.Seed;
+    return static_cast<std::uint64_t>(QDateTime::currentMSecsSinceEpoch()) * 6364136223846793005ull + 1;
+}
+
+int RunList(const TShowInputs& inputs, const QString& programName)
+{
+    const TPlayerProject& p = inputs.Project;
+    std::printf("project: %s\n", p.Title.c_str());
+    std::printf("form: %s\n", OutputFormName(inputs.Form));
+    std::printf("project file: %s\n", Native(inputs.ProjectPath).toUtf8().constData());
+    if (!inputs.DataPath.empty())
+        std::printf("data: %s (%lld bytes)\n", Native(inputs.DataPath).toUtf8().constData(),
+                    static_cast<long long>(inputs.DataLimit));
+    std::printf("items: %d media, %d music\n", static_cast<int>(p.MediaList.size()),
+                static_cast<int>(p.MusicList.size()));
+    int problems = 0;
+    for (const TPlaceReport& report : DescribePlaces(inputs)) {
+        std::printf("%s\t%s\t%s\t%s\n", report.Role.c_str(), report.Kind.c_str(), report.Place.Where.c_str(),
+                    report.Caption.c_str());
+        if (!report.Place.Problem.empty()) {
+            std::fprintf(stderr, "%s: %s: %s\n", qPrintable(programName), report.Role.c_str(),
+                         report.Place.Problem.c_str());
+            ++problems;
+        }
+    }
+    std::fflush(stdout);
+    if (problems > 0) {
+        std::fprintf(stderr, "%s: %d inconsistent item(s)\n", qPrintable(programName), problems);
+        return 1;
+    }
+    return 0;
+}
+
+int RunShow(const TShowInputs& inputs, const TLaunch& launch, const QString& screenshot)
+{
+    const TPlayerProject& p = inputs.Project;
+    TSteadyClock clock;
+    TEngines engines;
+    TShowController show(inputs, LoadViewerSettings(p), ShowSeed(launch), clock, TPrepareMode::Worker);
+    show.SetPlayers(&engines.Movies, &engines.Flash, &engines.Music);
+    QuitOnTerminationSignals();
+
+    const bool inWindow = launch.Mode == TLaunchMode::Window;
+    const TEndRules rules{inWindow ? false : !p.DisableKeyPress, inWindow ? false : !p.DisableMouse};
+    std::vector<std::unique_ptr<TShowWindow>> windows;
+    const QList<QScreen*> screens =
+        inWindow ? QList<QScreen*>{QGuiApplication::primaryScreen()} : QGuiApplication::screens();
+    for (int i = 0; i < screens.size(); ++i) {
+        auto window = std::make_unique<TShowWindow>(
+            [&show, i] { return i < show.ScreenCount() ? show.Frame(i) : QImage(); }, rules);
+        window->setWindowTitle(QString::fromStdString(p.Title));
+        QObject::connect(window.get(), &TShowWindow::EndRequested, qApp, &QCoreApplication::quit);
+        windows.push_back(std::move(window));
+    }
+    QObject::connect(&show, &TShowController::FramesChanged, [&windows] {
+        for (auto& window : windows)
+            window->update();
+    });
+
+    std::vector<TScreenSize> sizes;
+    if (inWindow) {
+        windows[0]->resize(800, 600);
+        windows[0]->show();
+        sizes.push_back({800, 600});
+        // A resized window starts the show again at its new size, once the resizing rests.
+        auto* restart = new QTimer(windows[0].get());
+        restart->setSingleShot(true);
+        restart->setInterval(250);
+        QObject::connect(restart, &QTimer::timeout, [&show, &windows] {
+            const QSize size = windows[0]->size();
+            show.Start({{size.width(), size.height()}});
+        });
+        QObject::connect(windows[0].get(), &TShowWindow::Resized, [restart, &show](QSize size) {
+            if (show.ScreenCount() == 0 || show.Screen(0).Width() != size.width() ||
+                show.Screen(0).Height() != size.height())
+                restart->start();
+        });
+    } else {
+        for (int i = 0; i < screens.size(); ++i) {
+            const QRect geometry = screens[i]->geometry();
+            sizes.push_back({geometry.width(), geometry.height()});
+            windows[static_cast<std::size_t>(i)]->setGeometry(geometry);
+            windows[static_cast<std::size_t>(i)]->setCursor(Qt::BlankCursor);
+            windows[static_cast<std::size_t>(i)]->showFullScreen();
+        }
+    }
+    show.Start(sizes);
+
+    if (!screenshot.isEmpty()) {
+        // The first item in place (or the time it may take), then the picture of the window.
+        int result = 1;
+        QTimer::singleShot(1500, [&] {
+            result = SaveScreenshot(*windows[0], screenshot) ? 0 : 1;
+            QCoreApplication::quit();
+        });
+        QCoreApplication::exec();
+        return result;
+    }
+    return QCoreApplication::exec();
+}
+
+int RunEmbedded(const TShowInputs& inputs, const TLaunch& launch)
+{
+    QuitOnTerminationSignals();
+    TX11Output output;
+    QString error;
+    const std::uint64_t window = launch.Mode == TLaunchMode::Root ? 0 : launch.WindowId;
+    if (!output.Open(window, error)) {
+        PlayerLog(error);
+        return 1;
+    }
+    TSteadyClock clock;
+    TEngines engines;
+    TShowController show(inputs, LoadViewerSettings(inputs.Project), ShowSeed(launch), clock, TPrepareMode::Worker);
+    show.SetPlayers(&engines.Movies, &engines.Flash, &engines.Music);
+    QObject::connect(&show, &TShowController::FramesChanged, [&] { output.Show(show.Frame(0)); });
+    QObject::connect(&output, &TX11Output::Exposed, [&] {
+        if (show.ScreenCount() > 0)
+            output.Show(show.Frame(0));
+    });
+    QObject::connect(&output, &TX11Output::Resized, [&](QSize size) {
+        if (size.width() > 0 && size.height() > 0)
+            show.Start({{size.width(), size.height()}});
+    });
+    const QSize size = output.Size();
+    show.Start({{std::max(1, size.width()), std::max(1, size.height())}});
+    return QCoreApplication::exec();
+}
+
+int RunSettings(const TShowInputs& inputs, const TLaunch&, const QString& screenshot)
+{
+    TThemeEngine theme;
+    const QString name = QString::fromStdString(inputs.Project.ThemeName);
+    if (name.isEmpty() || !theme.ApplyTheme(name))
+        theme.ApplyTheme(theme.CurrentTheme());
+    TSettingsDialog dialog(inputs);
+    if (!screenshot.isEmpty()) {
+        dialog.show();
+        QApplication::processEvents();
+        int result = 1;
+        QTimer::singleShot(200, [&] {
+            result = SaveScreenshot(dialog, screenshot) ? 0 : 1;
+            dialog.reject();
+        });
+        dialog.exec();
+        return result;
+    }
+    dialog.exec();
+    return 0;
+}
+
+int RunRender(const TShowInputs& inputs, const TLaunch& launch)
+{
+    const QString folder = QString::fromStdString(launch.RenderFolder);
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "cannot create the folder %s\n", qPrintable(folder));
+        return 1;
+    }
+    TDrivenClock clock;
+    TLaunch seeded = launch;
+    if (!seeded.HasSeed) {
+        // Without a seed the frames are still the same from run to run.
+        seeded.HasSeed = true;
+        seeded.Seed = 1;
+    }
+    TShowController show(inputs, LoadViewerSettings(inputs.Project), ShowSeed(seeded), clock, TPrepareMode::Inline);
+    show.Start({{launch.Width, launch.Height}});
+
+    // The times in order; each frame keeps its place in the list for its name.
+    std::vector<std::size_t> order(launch.Times_ms.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return launch.Times_ms[a] < launch.Times_ms[b]; });
+    for (const std::size_t index : order) {
+        const std::int64_t at = launch.Times_ms[index];
+        // Every change due before the moment happens at its own time.
+        for (int guard = 0; guard < 10000000; ++guard) {
+            const std::int64_t wake = show.NextWake();
+            if (wake > at || wake <= clock.Now_ms())
+                break;
+            clock.Set(wake);
+            show.Update();
+        }
+        clock.Set(std::max(at, clock.Now_ms()));
+        show.Update();
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("frame-%1.png").arg(index + 1, 5, 10, QLatin1Char('0')));
+        if (!show.Frame(0).save(path, "PNG")) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(QDir::toNativeSeparators(path)));
+            return 1;
+        }
+        std::printf("%s\t%.3f\n", QDir::toNativeSeparators(path).toUtf8().constData(), at / 1000.0);
+    }
+    std::fflush(stdout);
+    return 0;
+}

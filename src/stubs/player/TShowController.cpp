@@ -1,0 +1,361 @@
+#include "TShowController.h"
+
+#include "PlayerLog.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+using namespace player;
+
+namespace {
+
+// Flash animations run at this rate when nothing better is known.
+constexpr double kDefaultFlashRate = 12.0;
+
+}  // namespace
+
+TShowController::TShowController(const TShowInputs& inputs, const TViewerSettings& viewer, std::uint64_t seed,
+                                 const TShowClock& clock, TPrepareMode mode, QObject* parent)
+    : QObject(parent)
+    , m_inputs(inputs)
+    , m_options(OptionsOf(inputs.Project, viewer))
+    , m_seed(seed)
+    , m_clock(clock)
+    , m_mode(mode)
+    , m_captions(std::make_unique<TQtCaptionPainter>(inputs.Project.CaptionFont))
+{
+    m_pool.setMaxThreadCount(1);
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &TShowController::Update);
+}
+
+TShowController::~TShowController()
+{
+    Stop();
+}
+
+void TShowController::SetPlayers(TLivePlayer* movies, TLivePlayer* flash, TMusicPlayer* music)
+{
+    for (TLivePlayer* player : {movies, flash}) {
+        if (!player)
+            continue;
+        connect(player, &TLivePlayer::Frame, this, &TShowController::OnLiveFrame);
+        connect(player, &TLivePlayer::Ended, this, &TShowController::OnLiveEnded);
+        connect(player, &TLivePlayer::Failed, this, &TShowController::OnLiveFailed);
+    }
+    m_movies = movies;
+    m_flash = flash;
+    m_musicPlayer = music;
+    if (music) {
+        connect(music, &TMusicPlayer::Ended, this, [this] {
+            if (m_music) {
+                m_music->Ended(m_clock.Now_ms());
+                Update();
+            }
+        });
+        connect(music, &TMusicPlayer::Failed, this, [this](const QString& reason) {
+            if (!m_music)
+                return;
+            const int piece = m_music->Playing();
+            if (piece >= 0 && static_cast<std::size_t>(piece) < m_inputs.Project.MusicList.size())
+                PlayerLog(
+                    QStringLiteral("music %1 (%2) is left out: %3")
+                        .arg(piece + 1)
+                        .arg(QString::fromStdString(m_inputs.Project.MusicList[std::size_t(piece)].Caption), reason));
+            m_music->Failed(m_clock.Now_ms());
+            Update();
+        });
+    }
+}
+
+void TShowController::Stop()
+{
+    m_timer.stop();
+    ++m_generation;
+    StopLive();
+    if (m_musicPlayer)
+        m_musicPlayer->Stop();
+    m_pool.waitForDone();
+}
+
+void TShowController::Start(const std::vector<TScreenSize>& screens)
+{
+    Stop();
+    m_sizes = screens;
+    m_empty = false;
+    m_liveRects.clear();
+    m_readyAt.clear();
+    std::string error;
+    const auto read = [](const TItemPlace& place, std::vector<unsigned char>& bytes, std::string& why) {
+        return ReadPlace(place, bytes, why);
+    };
+    m_backgrounds = MakeBackgrounds(m_inputs, m_sizes, m_seed, m_decoder, read, &error);
+    if (!error.empty())
+        PlayerLog(QString::fromStdString(error));
+    m_screens.clear();
+    for (std::size_t i = 0; i < m_sizes.size(); ++i) {
+        auto frames = std::make_unique<TScreenFrames>(m_sizes[i].Width, m_sizes[i].Height);
+        frames->SetBackground(m_backgrounds[i]);
+        m_screens.push_back(std::move(frames));
+    }
+    m_runner = std::make_unique<TShowRunner>(MakeShowRunner(m_inputs.Project, m_options, m_seed));
+    m_music = std::make_unique<TMusicRunner>(MakeMusicRunner(m_inputs.Project, m_options, m_seed));
+    const std::int64_t now = m_clock.Now_ms();
+    m_runner->Start(now);
+    m_music->Start(now);
+    Update();
+}
+
+QImage TShowController::Frame(int screen) const
+{
+    const TImage& out = m_screens.at(static_cast<std::size_t>(screen))->Output();
+    return QImage(reinterpret_cast<const uchar*>(out.Pixels.data()), out.Width, out.Height,
+                  static_cast<qsizetype>(out.Width) * 4, QImage::Format_RGB32);
+}
+
+std::int64_t TShowController::NextWake() const
+{
+    if (!m_runner)
+        return kNever;
+    return std::min(m_runner->NextWake(), m_music->NextWake());
+}
+
+QString TShowController::ItemName(int item) const
+{
+    const auto& media = m_inputs.Project.MediaList;
+    if (item < 0 || static_cast<std::size_t>(item) >= media.size())
+        return QStringLiteral("media item");
+    return QStringLiteral("media %1 (%2)").arg(item + 1).arg(QString::fromStdString(media[std::size_t(item)].Caption));
+}
+
+QString TShowController::EmptyMessage()
+{
+    return QStringLiteral("Nothing in this show can be shown.");
+}
+
+void TShowController::Prepare(const TSlot& slot)
+{
+    TSlotContext context;
+    context.Inputs = &m_inputs;
+    context.Options = m_options;
+    context.Screens = m_sizes;
+    context.Backgrounds = &m_backgrounds;
+    context.Decoder = &m_decoder;
+    context.Captions = m_captions.get();
+    if (m_mode == TPrepareMode::Inline) {
+        TakePrepared(m_generation, PrepareSlot(context, slot));
+        return;
+    }
+    const std::uint64_t generation = m_generation;
+    m_pool.start([this, context, slot, generation] {
+        TPreparedSlot prepared = PrepareSlot(context, slot);
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, prepared = std::move(prepared)]() mutable {
+                TakePrepared(generation, std::move(prepared));
+                Update();
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TShowController::TakePrepared(std::uint64_t generation, TPreparedSlot prepared)
+{
+    if (generation != m_generation || !m_runner)
+        return;
+    const std::int64_t now = m_clock.Now_ms();
+    const TSlot& slot = prepared.Slot;
+    if (!prepared.Ok) {
+        PlayerLog(
+            QStringLiteral("%1 is left out: %2").arg(ItemName(slot.Item), QString::fromStdString(prepared.Error)));
+        m_runner->Prepared(slot.Id, false, now);
+        return;
+    }
+    for (std::size_t i = 0; i < m_screens.size() && i < prepared.Stills.size(); ++i)
+        m_screens[i]->AddSlot(slot.Id, std::move(prepared.Stills[i]));
+    std::int64_t playTime = -1;
+    if (!prepared.LiveRects.empty()) {
+        m_liveRects[slot.Id] = prepared.LiveRects;
+        const TPlayerItem& item = m_inputs.Project.MediaList[static_cast<std::size_t>(slot.Item)];
+        if (m_runner->ShapeOf(slot.Item) == TSlotShape::Timed && item.Length > 0)
+            playTime = static_cast<std::int64_t>(item.Length / kDefaultFlashRate * 1000.0);
+    }
+    m_runner->Prepared(slot.Id, true, now, playTime);
+}
+
+void TShowController::HandleRequests()
+{
+    // Prepared slots may ask for the next at once (an item left out): keep going.
+    for (int guard = 0; guard < 1000; ++guard) {
+        const std::vector<TSlot> requests = m_runner->TakePrepareRequests();
+        if (requests.empty())
+            return;
+        for (const TSlot& slot : requests)
+            Prepare(slot);
+    }
+}
+
+void TShowController::Update()
+{
+    if (!m_runner || m_updating)
+        return;
+    m_updating = true;
+    const std::int64_t now = m_clock.Now_ms();
+    HandleRequests();
+    TShowView view = m_runner->Advance(now);
+    HandleRequests();
+    view = m_runner->Advance(now);
+
+    bool changed = false;
+    for (auto& screen : m_screens)
+        changed = screen->Present(view) || changed;
+    if (view.Phase == TShowPhase::Empty && !m_empty) {
+        m_empty = true;
+        PlayerLog(EmptyMessage());
+        DrawMessage();
+        changed = true;
+    }
+    // Live content plays while its slot is on show alone.
+    const bool live = view.Phase == TShowPhase::Showing && m_liveRects.count(view.Slot.Id) != 0;
+    if (m_liveSlot >= 0 && (!live || view.Slot.Id != m_liveSlot))
+        StopLive();
+    if (live && m_liveSlot != view.Slot.Id)
+        StartLive(view);
+    if (m_runner->Current().Id >= 0) {
+        for (auto& screen : m_screens)
+            screen->DropSlotsBefore(m_runner->Current().Id);
+        m_liveRects.erase(m_liveRects.begin(), m_liveRects.lower_bound(m_runner->Current().Id));
+    }
+
+    m_music->Advance(now);
+    const int piece = m_music->TakePlayRequest();
+    if (piece >= 0)
+        StartMusic(piece);
+
+    m_updating = false;
+    if (changed)
+        emit FramesChanged();
+    Schedule();
+}
+
+void TShowController::Schedule()
+{
+    if (m_mode == TPrepareMode::Inline)
+        return;
+    const std::int64_t wake = NextWake();
+    if (wake == kNever) {
+        m_timer.stop();
+        return;
+    }
+    const std::int64_t wait = std::max<std::int64_t>(0, wake - m_clock.Now_ms());
+    m_timer.start(static_cast<int>(std::min<std::int64_t>(wait, 24 * 3600 * 1000)));
+}
+
+void TShowController::StartLive(const TShowView& view)
+{
+    const TPlayerItem& item = m_inputs.Project.MediaList[static_cast<std::size_t>(view.Slot.Item)];
+    const bool flash = item.Kind == KindFlash;
+    TLivePlayer* player = flash ? m_flash : m_movies;
+    m_liveSlot = view.Slot.Id;
+    if (m_mode == TPrepareMode::Inline || !player) {
+        // Headless, the content's time passes without its frames: it ends after its
+        // stored play time (or the image interval when that is unknown).
+        if (!player && m_mode != TPrepareMode::Inline) {
+            m_runner->Failed(view.Slot.Id, m_clock.Now_ms());
+            PlayerLog(QStringLiteral("%1 is left out: no engine plays it").arg(ItemName(view.Slot.Item)));
+            m_liveSlot = -1;
+            return;
+        }
+        if (m_runner->ShapeOf(view.Slot.Item) == TSlotShape::UntilEnd) {
+            const std::int64_t length = item.Length > 0 ? std::int64_t(item.Length) * 1000 : 0;
+            m_runner->Ended(view.Slot.Id,
+                            view.PhaseStart_ms + (length > 0 ? length : m_runner->Timing().ImageInterval_ms));
+        }
+        return;
+    }
+    m_livePlayer = player;
+    const bool mute = flash ? false : m_inputs.Project.MovieMute;
+    player->Play(item, PlaceOfItem(m_inputs, item), mute);
+}
+
+void TShowController::StopLive()
+{
+    if (m_livePlayer)
+        m_livePlayer->Stop();
+    m_livePlayer = nullptr;
+    m_liveSlot = -1;
+}
+
+void TShowController::OnLiveFrame(const QImage& frame)
+{
+    if (m_liveSlot < 0 || sender() != m_livePlayer)
+        return;
+    const auto rects = m_liveRects.find(m_liveSlot);
+    if (rects == m_liveRects.end())
+        return;
+    const QImage rgb = frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32_Premultiplied
+        ? frame
+        : frame.convertToFormat(QImage::Format_RGB32);
+    const TConstFrameView view{reinterpret_cast<const std::uint32_t*>(rgb.constBits()), rgb.width(), rgb.height(),
+                               static_cast<std::ptrdiff_t>(rgb.bytesPerLine() / 4)};
+    for (std::size_t i = 0; i < m_screens.size() && i < rects->second.size(); ++i)
+        m_screens[i]->DrawLive(view, rects->second[i]);
+    emit FramesChanged();
+}
+
+void TShowController::OnLiveEnded()
+{
+    if (m_liveSlot < 0 || sender() != m_livePlayer || !m_runner)
+        return;
+    m_runner->Ended(m_liveSlot, m_clock.Now_ms());
+    Update();
+}
+
+void TShowController::OnLiveFailed(const QString& reason)
+{
+    if (m_liveSlot < 0 || sender() != m_livePlayer || !m_runner)
+        return;
+    const int slot = m_liveSlot;
+    PlayerLog(QStringLiteral("%1 is left out: %2").arg(ItemName(m_runner->Current().Item), reason));
+    StopLive();
+    m_runner->Failed(slot, m_clock.Now_ms());
+    Update();
+}
+
+void TShowController::StartMusic(int piece)
+{
+    const auto& music = m_inputs.Project.MusicList;
+    if (piece < 0 || static_cast<std::size_t>(piece) >= music.size())
+        return;
+    const TPlayerItem& item = music[static_cast<std::size_t>(piece)];
+    if (m_mode == TPrepareMode::Inline || !m_musicPlayer) {
+        if (!m_musicPlayer && m_mode != TPrepareMode::Inline) {
+            PlayerLog(QStringLiteral("music %1 (%2) is left out: no engine plays it")
+                          .arg(piece + 1)
+                          .arg(QString::fromStdString(item.Caption)));
+            m_music->Failed(m_clock.Now_ms());
+        }
+        return;
+    }
+    m_musicPlayer->Play(item, PlaceOfItem(m_inputs, item));
+}
+
+void TShowController::DrawMessage()
+{
+    for (auto& screen : m_screens) {
+        const TFrameView out = screen->Canvas();
+        QImage target(reinterpret_cast<uchar*>(out.Bits), out.Width, out.Height, static_cast<qsizetype>(out.Stride) * 4,
+                      QImage::Format_RGB32);
+        QPainter painter(&target);
+        QFont font;
+        font.setPixelSize(std::max(10, out.Height / 30));
+        painter.setFont(font);
+        const QRect box(0, 0, out.Width, out.Height);
+        painter.setPen(QColor(0, 0, 0));
+        painter.drawText(box.translated(1, 1), Qt::AlignCenter | Qt::TextWordWrap, EmptyMessage());
+        painter.setPen(QColor(255, 255, 255));
+        painter.drawText(box, Qt::AlignCenter | Qt::TextWordWrap, EmptyMessage());
+    }
+}
