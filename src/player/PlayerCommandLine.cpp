@@ -143,7 +143,7 @@ TLaunch ParseCommandLine(const std::vector<std::string>& args, TOutputForm form,
             if (!ParseWindowId(id, launch.WindowId))
                 return Fail("\"" + id + "\" is not a window id");
             ok = setMode(TLaunchMode::Preview);
-        } else if (a == "-root") {
+        } else if (a == "-root" || a == "--root") {
             ok = setMode(TLaunchMode::Root);
         } else if (a == "-window-id" || a == "--window-id") {
             std::string id;

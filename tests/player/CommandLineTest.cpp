@@ -32,6 +32,8 @@ TEST(CommandLine, ModesOfTheScreenSaverConventions)
         {{"-p", "99"}, TOutputForm::Unpacked, nullptr, TLaunchMode::Preview, 99},
         {{"-window-id", "0x1200007"}, TOutputForm::Unpacked, nullptr, TLaunchMode::Embed, 0x1200007},
         {{"-root"}, TOutputForm::Unpacked, nullptr, TLaunchMode::Root, 0},
+        {{"--root"}, TOutputForm::Unpacked, nullptr, TLaunchMode::Root, 0},
+        {{"--window-id", "77"}, TOutputForm::Unpacked, nullptr, TLaunchMode::Embed, 77},
         {{"-root"}, TOutputForm::Unpacked, "0x400001", TLaunchMode::Embed, 0x400001},
         {{}, TOutputForm::Unpacked, "12345", TLaunchMode::Embed, 12345},
         {{}, TOutputForm::Unpacked, "not a window", TLaunchMode::Settings, 0},

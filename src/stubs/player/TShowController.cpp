@@ -259,15 +259,9 @@ void TShowController::StartLive(const TShowView& view)
     const bool flash = item.Kind == KindFlash;
     TLivePlayer* player = flash ? m_flash : m_movies;
     m_liveSlot = view.Slot.Id;
-    if (m_mode == TPrepareMode::Inline || !player) {
+    if (!player) {
         // Headless, the content's time passes without its frames: it ends after its
         // stored play time (or the image interval when that is unknown).
-        if (!player && m_mode != TPrepareMode::Inline) {
-            m_runner->Failed(view.Slot.Id, m_clock.Now_ms());
-            PlayerLog(QStringLiteral("%1 is left out: no engine plays it").arg(ItemName(view.Slot.Item)));
-            m_liveSlot = -1;
-            return;
-        }
         if (m_runner->ShapeOf(view.Slot.Item) == TSlotShape::UntilEnd) {
             const std::int64_t length = item.Length > 0 ? std::int64_t(item.Length) * 1000 : 0;
             m_runner->Ended(view.Slot.Id,
@@ -327,18 +321,9 @@ void TShowController::OnLiveFailed(const QString& reason)
 void TShowController::StartMusic(int piece)
 {
     const auto& music = m_inputs.Project.MusicList;
-    if (piece < 0 || static_cast<std::size_t>(piece) >= music.size())
-        return;
+    if (piece < 0 || static_cast<std::size_t>(piece) >= music.size() || !m_musicPlayer)
+        return;  // headless: no sound
     const TPlayerItem& item = music[static_cast<std::size_t>(piece)];
-    if (m_mode == TPrepareMode::Inline || !m_musicPlayer) {
-        if (!m_musicPlayer && m_mode != TPrepareMode::Inline) {
-            PlayerLog(QStringLiteral("music %1 (%2) is left out: no engine plays it")
-                          .arg(piece + 1)
-                          .arg(QString::fromStdString(item.Caption)));
-            m_music->Failed(m_clock.Now_ms());
-        }
-        return;
-    }
     m_musicPlayer->Play(item, PlaceOfItem(m_inputs, item));
 }
 

@@ -59,7 +59,9 @@ public:
                     const TShowClock& clock, TPrepareMode mode, QObject* parent = nullptr);
     ~TShowController() override;
 
-    // The engines for live items and music (not owned; null: none, such items are skipped).
+    // The engines for live items and music (not owned). Without them the show runs
+    // headless: live items keep their still frame for their stored play time, and there
+    // is no music.
     void SetPlayers(TLivePlayer* movies, TLivePlayer* flash, TMusicPlayer* music);
 
     // Starts (or starts again) the show on screens of these sizes.
