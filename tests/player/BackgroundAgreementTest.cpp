@@ -62,8 +62,8 @@ TEST(BackgroundAgreement, GradientsArePixelForPixelTheEditors)
     EnsureApplication();
     const struct {
         quint32 Begin, End;  // 0x00BBGGRR
-    } colours[] = {{0xFFFFFF, 0x000000}, {0x000000, 0x3264C8}, {0x3264C8, 0x000000}, {0x0000FF, 0xFF0000},
-                   {0x123456, 0x654321}};
+    } colours[] = {
+        {0xFFFFFF, 0x000000}, {0x000000, 0x3264C8}, {0x3264C8, 0x000000}, {0x0000FF, 0xFF0000}, {0x123456, 0x654321}};
     const int sizes[][2] = {{1, 1}, {7, 3}, {100, 60}, {153, 113}, {254, 255}, {256, 200}, {1000, 37}, {1920, 1080}};
     for (const auto& c : colours) {
         for (const auto& size : sizes) {

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -19,18 +20,12 @@ std::mutex& LogMutex()
     return mutex;
 }
 
-QString& LogPath()
-{
-    static QString path;
-    return path;
-}
-
 }  // namespace
 
 QString PlayerLogPath()
 {
-    std::lock_guard lock(LogMutex());
-    return LogPath();
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/Tavolin/player.log");
 }
 
 void PlayerLog(const QString& line)
@@ -39,16 +34,9 @@ void PlayerLog(const QString& line)
     const QByteArray text = line.toUtf8();
     std::fprintf(stderr, "tavolin-player: %s\n", text.constData());
     std::fflush(stderr);
-    QString& path = LogPath();
-    if (path.isEmpty()) {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-        if (folder.isEmpty())
-            return;
-        folder += QStringLiteral("/Tavolin");
-        if (!QDir().mkpath(folder))
-            return;
-        path = folder + QStringLiteral("/player.log");
-    }
+    const QString path = PlayerLogPath();
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
     QFile file(path);
     const bool restart = file.exists() && file.size() > kLogLimit;
     if (!file.open(restart ? (QIODevice::WriteOnly | QIODevice::Truncate) : (QIODevice::WriteOnly | QIODevice::Append)))

@@ -4,6 +4,6 @@
 
 #include <QString>
 
-// Where the log is written; empty until the first line.
+// Where the log is written (in the user's cache folder).
 QString PlayerLogPath();
 void PlayerLog(const QString& line);

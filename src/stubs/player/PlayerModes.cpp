@@ -143,12 +143,25 @@ int RunShow(const TShowInputs& inputs, const TLaunch& launch, const QString& scr
     show.Start(sizes);
 
     if (!screenshot.isEmpty()) {
-        // The first item in place (or the time it may take), then the picture of the window.
+        // The picture of the window once the first item stands alone on it (or nothing
+        // can be shown, or it takes too long).
         int result = 1;
-        QTimer::singleShot(1500, [&] {
+        bool taken = false;
+        auto take = [&] {
+            if (taken)
+                return;
+            taken = true;
+            QCoreApplication::processEvents();
             result = SaveScreenshot(*windows[0], screenshot) ? 0 : 1;
             QCoreApplication::quit();
+        };
+        QObject::connect(&show, &TShowController::FramesChanged, [&] {
+            if (show.LastView().Phase == TShowPhase::Showing || show.NothingToShow())
+                QTimer::singleShot(50, take);
         });
+        QTimer::singleShot(10000, take);
+        if (show.LastView().Phase == TShowPhase::Showing || show.NothingToShow())
+            QTimer::singleShot(50, take);
         QCoreApplication::exec();
         return result;
     }

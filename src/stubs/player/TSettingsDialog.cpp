@@ -51,7 +51,8 @@ QPlainTextEdit* ReadOnlyText(const QString& text)
 {
     auto* edit = new QPlainTextEdit(text);
     edit->setReadOnly(true);
-    edit->setMinimumHeight(60);
+    edit->setMinimumHeight(48);
+    edit->setMaximumHeight(96);
     return edit;
 }
 
@@ -108,8 +109,10 @@ QPixmap TSettingsDialog::PictureOf(const player::TItemPlace& place, QSize size) 
                       .arg(QString::fromStdString(place.Where), QString::fromStdString(error)));
         return QPixmap();
     }
-    const QImage image(reinterpret_cast<const uchar*>(picture.Pixels.data()), picture.Width, picture.Height,
-                       static_cast<qsizetype>(picture.Width) * 4, QImage::Format_RGB32);
+    // A deep copy: the pixels of picture go when this function returns.
+    const QImage image = QImage(reinterpret_cast<const uchar*>(picture.Pixels.data()), picture.Width, picture.Height,
+                                static_cast<qsizetype>(picture.Width) * 4, QImage::Format_RGB32)
+                             .copy();
     return QPixmap::fromImage(image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 

@@ -207,6 +207,7 @@ void TShowController::Update()
     TShowView view = m_runner->Advance(now);
     HandleRequests();
     view = m_runner->Advance(now);
+    m_view = view;
 
     bool changed = false;
     for (auto& screen : m_screens)

@@ -73,6 +73,8 @@ public:
     QImage Frame(int screen) const;
     const player::TScreenFrames& Screen(int screen) const { return *m_screens.at(static_cast<std::size_t>(screen)); }
     bool NothingToShow() const { return m_empty; }
+    // What the schedule said at the last Update.
+    const player::TShowView& LastView() const { return m_view; }
     std::int64_t NextWake() const;
 
     // Carries out everything due up to the clock's time.
@@ -120,6 +122,7 @@ private:
     int m_liveSlot = -1;
     bool m_empty = false;
     bool m_updating = false;
+    player::TShowView m_view;
 
     QThreadPool m_pool;
     QTimer m_timer;
