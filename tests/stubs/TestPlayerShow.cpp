@@ -155,8 +155,9 @@ TEST(PlayerShow, CaptionsStandAtTheirLocations)
 // A movie engine that the test drives by hand.
 class TFakeLivePlayer final : public TLivePlayer {
 public:
-    void Play(const TPlayerItem& item, const TItemPlace& place, bool mute) override
+    void Play(const TPlayerItem& item, const TItemPlace& place, bool mute, QSize size) override
     {
+        FrameSize = size;
         Played.push_back(item.Caption);
         Places.push_back(place);
         Muted = mute;
@@ -165,6 +166,7 @@ public:
     std::vector<std::string> Played;
     std::vector<TItemPlace> Places;
     bool Muted = false;
+    QSize FrameSize;
     int Stops = 0;
 };
 
@@ -196,6 +198,7 @@ TEST(PlayerShow, MoviesPlayInTheirPlaceUntilTheyEnd)
     RunTo(show, clock, 10);
     ASSERT_EQ(movies.Played, std::vector<std::string>{"clip"});
     EXPECT_TRUE(movies.Muted);
+    EXPECT_EQ(movies.FrameSize, QSize(200, 150));
     EXPECT_EQ(movies.Places[0].Kind, TPlaceKind::File);
 
     // A frame of the movie lands in the middle half of the screen.

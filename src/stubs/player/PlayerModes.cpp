@@ -1,6 +1,7 @@
 #include "PlayerModes.h"
 
 #include "PlayerLog.h"
+#include "TEngineMedia.h"
 #include "TSettingsDialog.h"
 #include "TShowController.h"
 #include "TShowWindow.h"
@@ -29,16 +30,22 @@ QString Native(const std::string& path)
     return QDir::toNativeSeparators(QString::fromStdString(path));
 }
 
-// The players of live items and music this build has.
+// The players of live items and music. $TAVOLIN_PLAYER_SILENT keeps the sound device
+// closed (tests, machines without sound).
 struct TEngines {
     TEngines()
-        : Movies(QStringLiteral("movies cannot be played: this player has no movie engine"))
+        : Movies(Audio())
         , Flash(QStringLiteral("Flash animations cannot be played: this player has no Flash engine"))
-        , Music(QStringLiteral("music cannot be played: this player has no sound engine"))
+        , Music(Audio())
     {}
-    TMissingLivePlayer Movies;
+    static TPlaybackEngine::TAudioOutput Audio()
+    {
+        return qEnvironmentVariableIsSet("TAVOLIN_PLAYER_SILENT") ? TPlaybackEngine::TAudioOutput::Null
+                                                                  : TPlaybackEngine::TAudioOutput::Device;
+    }
+    TEngineLivePlayer Movies;
     TMissingLivePlayer Flash;
-    TMissingMusicPlayer Music;
+    TEngineMusicPlayer Music;
 };
 
 bool SaveScreenshot(QWidget& window, const QString& path)

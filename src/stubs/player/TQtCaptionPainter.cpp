@@ -32,8 +32,12 @@ TQtCaptionPainter::TQtCaptionPainter(const player::TPlayerFont& font)
 QFont TQtCaptionPainter::FontFor(int screenHeight) const
 {
     QFont font = m_font;
-    // Points at 96 dots per inch on a 768-line screen, scaled to this screen.
-    const double pixels = m_points * 96.0 / 72.0 * std::max(1, screenHeight) / kReferenceHeight;
+    // Points at 96 dots per inch, as on the screens the fonts were chosen for; larger on
+    // screens of more than 768 lines, and smaller only in windows below 480 lines (the
+    // preview of a settings dialog).
+    const double h = std::max(1, screenHeight);
+    const double scale = h < 480.0 ? h / 480.0 : std::max(1.0, h / kReferenceHeight);
+    const double pixels = m_points * 96.0 / 72.0 * scale;
     font.setPixelSize(std::max(4, static_cast<int>(std::lround(pixels))));
     return font;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Caption texts in the project's caption font, drawn with an outline in the contrasting
 // colour so they stay readable over any picture. Sizes follow the screen: the font's
-// point size is meant for a screen 768 pixels high.
+// point size is meant for a screen 768 pixels high, never smaller on a screen, smaller in
+// small preview windows.
 
 #include "player/Composer.h"
 

@@ -272,7 +272,16 @@ void TShowController::StartLive(const TShowView& view)
     }
     m_livePlayer = player;
     const bool mute = flash ? false : m_inputs.Project.MovieMute;
-    player->Play(item, PlaceOfItem(m_inputs, item), mute);
+    // Frames come at the size of the largest place they take, so they are scaled once.
+    QSize frameSize;
+    const auto rects = m_liveRects.find(view.Slot.Id);
+    if (rects != m_liveRects.end()) {
+        for (const TPictureRect& r : rects->second) {
+            if (r.Width * r.Height > frameSize.width() * frameSize.height())
+                frameSize = QSize(r.Width, r.Height);
+        }
+    }
+    player->Play(item, PlaceOfItem(m_inputs, item), mute, frameSize);
 }
 
 void TShowController::StopLive()

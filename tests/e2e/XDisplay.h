@@ -1,0 +1,33 @@
+#pragma once
+// A private X server (Xvfb) for one test, and the few Xlib calls the tests need: make a
+// window, read back the colour of a pixel.
+
+#include <QByteArray>
+#include <QProcess>
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class TXServer {
+public:
+    // Starts Xvfb with one screen of width x height; Ok() says whether it runs.
+    TXServer(int width, int height, const QStringList& extra = {});
+    ~TXServer();
+    bool Ok() const { return m_display != nullptr; }
+    QString Name() const { return m_name; }  // ":N"
+
+    // A mapped top-level window; 0 on failure.
+    std::uint64_t CreateWindow(int width, int height);
+    void DestroyWindow(std::uint64_t window);
+    std::uint64_t Root() const;
+    // The colour of a pixel of a window, or 0 when it cannot be read.
+    QRgb Pixel(std::uint64_t window, int x, int y) const;
+
+private:
+    QProcess m_server;
+    QString m_name;
+    void* m_display = nullptr;
+};
