@@ -259,7 +259,7 @@ TImage ComposeStill(const TImage& background, const TImage* picture, const TPict
             ScaleInto(picture->View(), frame.Edit(), plan.Rects.front());
         } else {
             // Tiles: scale once, then copy.
-            TImage tile(plan.Width, plan.Height);
+            TImage tile = TImage::Uncleared(plan.Width, plan.Height);
             ScaleInto(picture->View(), tile.Edit(), {0, 0, plan.Width, plan.Height});
             for (const TPictureRect& r : plan.Rects)
                 CopyInto(tile.View(), frame.Edit(), r.X, r.Y);

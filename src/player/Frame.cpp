@@ -1,6 +1,7 @@
 #include "player/Frame.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -8,8 +9,21 @@ namespace player {
 
 namespace {
 
+// Weights down the rows have 14 bits; across a row 8 bits, so that the four channels of a
+// pixel are weighed in one 64-bit multiplication (16 bits a channel).
 constexpr int kWeightBits = 14;
-constexpr int kWeightOne = 1 << kWeightBits;
+constexpr int kAcrossBits = 8;
+
+static_assert(std::endian::native == std::endian::little, "pixel lanes are laid out for little-endian machines");
+
+// The four bytes of a pixel spread into the four 16-bit lanes of a 64-bit word.
+inline std::uint64_t Spread(std::uint32_t v)
+{
+    std::uint64_t x = v;
+    x = (x | (x << 16)) & 0x0000FFFF0000FFFFull;
+    x = (x | (x << 8)) & 0x00FF00FF00FF00FFull;
+    return x;
+}
 
 // The source pixels and weights that make each target pixel along one axis.
 struct TAxis {
@@ -19,9 +33,11 @@ struct TAxis {
     std::vector<std::uint16_t> Weights;
 };
 
-// Taps for the target indexes [from, to) of a mapping from srcSize to dstSize pixels.
-TAxis MakeAxis(int srcSize, int dstSize, int from, int to)
+// Taps for the target indexes [from, to) of a mapping from srcSize to dstSize pixels, with
+// weights of the given number of bits.
+TAxis MakeAxis(int srcSize, int dstSize, int from, int to, int bits)
 {
+    const int one = 1 << bits;
     TAxis axis;
     const int n = std::max(0, to - from);
     axis.Start.resize(static_cast<std::size_t>(n));
@@ -64,14 +80,14 @@ TAxis MakeAxis(int srcSize, int dstSize, int from, int to)
         int sum = 0;
         std::size_t largest = axis.Weights.size();
         for (const double v : w) {
-            const int q = static_cast<int>(std::lround(v / total * kWeightOne));
+            const int q = static_cast<int>(std::lround(v / total * one));
             if (largest == axis.Weights.size() || q > axis.Weights[largest])
                 largest = axis.Weights.size();
             axis.Weights.push_back(static_cast<std::uint16_t>(q));
             sum += q;
         }
         // The weights add up to exactly one, so flat areas keep their colour.
-        axis.Weights[largest] = static_cast<std::uint16_t>(axis.Weights[largest] + (kWeightOne - sum));
+        axis.Weights[largest] = static_cast<std::uint16_t>(axis.Weights[largest] + (one - sum));
     }
     return axis;
 }
@@ -83,6 +99,15 @@ TImage::TImage(int width, int height, std::uint32_t fill)
     , Height(std::max(0, height))
     , Pixels(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), fill)
 {}
+
+TImage TImage::Uncleared(int width, int height)
+{
+    TImage image;
+    image.Width = std::max(0, width);
+    image.Height = std::max(0, height);
+    image.Pixels.resize(static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height));
+    return image;
+}
 
 TPictureRect ClipRect(TPictureRect r, int width, int height)
 {
@@ -127,51 +152,59 @@ void ScaleInto(TConstFrameView src, TFrameView frame, TPictureRect r)
         CopyInto(src, frame, r.X, r.Y);
         return;
     }
-    const TAxis ax = MakeAxis(src.Width, r.Width, c.X - r.X, c.X - r.X + c.Width);
-    const TAxis ay = MakeAxis(src.Height, r.Height, c.Y - r.Y, c.Y - r.Y + c.Height);
-    // Only the source rows the visible target rows need.
-    const int rowFrom = ay.Start.front();
-    int rowTo = rowFrom;
-    for (std::size_t k = 0; k < ay.Start.size(); ++k)
-        rowTo = std::max(rowTo, ay.Start[k] + ay.Count[k]);
-
-    // Pass 1: every needed source row scaled across, four 16-bit channels per pixel
-    // (the channel value times 256).
+    const TAxis ax = MakeAxis(src.Width, r.Width, c.X - r.X, c.X - r.X + c.Width, kAcrossBits);
+    const TAxis ay = MakeAxis(src.Height, r.Height, c.Y - r.Y, c.Y - r.Y + c.Height, kWeightBits);
     const std::size_t w = static_cast<std::size_t>(c.Width);
-    std::vector<std::uint16_t> across(static_cast<std::size_t>(rowTo - rowFrom) * w * 4);
-    for (int y = rowFrom; y < rowTo; ++y) {
+
+    // Source rows scaled across, four 16-bit channels per pixel (the channel value times
+    // 256), kept in a ring: the target rows need the source rows in order, a few at a time.
+    int ringSize = 1;
+    for (const int count : ay.Count)
+        ringSize = std::max(ringSize, count);
+    std::vector<std::uint16_t> ring(static_cast<std::size_t>(ringSize) * w * 4);
+    std::vector<int> ringRow(static_cast<std::size_t>(ringSize), -1);
+    auto across = [&](int y) -> const std::uint16_t* {
+        const std::size_t slot = static_cast<std::size_t>(y % ringSize);
+        std::uint16_t* out = ring.data() + slot * w * 4;
+        if (ringRow[slot] == y)
+            return out;
+        ringRow[slot] = y;
         const std::uint32_t* in = src.Bits + y * src.Stride;
-        std::uint16_t* out = across.data() + static_cast<std::size_t>(y - rowFrom) * w * 4;
         for (std::size_t x = 0; x < w; ++x) {
             const std::uint16_t* weight = ax.Weights.data() + ax.Offset[x];
             const std::uint32_t* p = in + ax.Start[x];
-            std::uint32_t b = 0, g = 0, rr = 0, a = 0;
-            for (int t = 0; t < ax.Count[x]; ++t) {
-                const std::uint32_t v = p[t];
-                const std::uint32_t k = weight[t];
-                b += k * (v & 0xFF);
-                g += k * ((v >> 8) & 0xFF);
-                rr += k * ((v >> 16) & 0xFF);
-                a += k * (v >> 24);
+            // Each lane stays below 255 * 256: the weights add up to 256.
+            std::uint64_t sum = 0;
+            switch (ax.Count[x]) {
+            case 1:
+                sum = Spread(p[0]) << kAcrossBits;
+                break;
+            case 2:
+                sum = Spread(p[0]) * weight[0] + Spread(p[1]) * weight[1];
+                break;
+            case 3:
+                sum = Spread(p[0]) * weight[0] + Spread(p[1]) * weight[1] + Spread(p[2]) * weight[2];
+                break;
+            default:
+                for (int t = 0; t < ax.Count[x]; ++t)
+                    sum += Spread(p[t]) * weight[t];
+                break;
             }
-            constexpr int shift = kWeightBits - 8;
-            constexpr std::uint32_t half = 1u << (shift - 1);
-            out[4 * x + 0] = static_cast<std::uint16_t>((b + half) >> shift);
-            out[4 * x + 1] = static_cast<std::uint16_t>((g + half) >> shift);
-            out[4 * x + 2] = static_cast<std::uint16_t>((rr + half) >> shift);
-            out[4 * x + 3] = static_cast<std::uint16_t>((a + half) >> shift);
+            // The lanes in memory order are blue, green, red, alpha.
+            std::memcpy(out + 4 * x, &sum, sizeof sum);
         }
-    }
+        return out;
+    };
 
-    // Pass 2: down the rows into the frame.
+    // Down the rows into the frame.
     std::vector<std::uint32_t> acc(w * 4);
     for (int k = 0; k < c.Height; ++k) {
         std::fill(acc.begin(), acc.end(), 0u);
-        const std::uint16_t* weight = ay.Weights.data() + ay.Offset[static_cast<std::size_t>(k)];
-        for (int t = 0; t < ay.Count[static_cast<std::size_t>(k)]; ++t) {
+        const std::size_t ki = static_cast<std::size_t>(k);
+        const std::uint16_t* weight = ay.Weights.data() + ay.Offset[ki];
+        for (int t = 0; t < ay.Count[ki]; ++t) {
             const std::uint32_t wt = weight[t];
-            const std::uint16_t* row =
-                across.data() + static_cast<std::size_t>(ay.Start[static_cast<std::size_t>(k)] + t - rowFrom) * w * 4;
+            const std::uint16_t* row = across(ay.Start[ki] + t);
             for (std::size_t i = 0; i < w * 4; ++i)
                 acc[i] += wt * row[i];
         }

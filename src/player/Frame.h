@@ -6,18 +6,37 @@
 #include "effects/TransitionCore.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace player {
+
+// Allocates pixel storage without clearing it: pictures are written whole before they are
+// read, and clearing megabytes that are overwritten at once costs as much as the drawing.
+template <typename T> struct TUncleared : std::allocator<T> {
+    template <typename U> struct rebind {
+        using other = TUncleared<U>;
+    };
+    TUncleared() = default;
+    template <typename U> TUncleared(const TUncleared<U>&) {}
+    template <typename U> void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+    template <typename U, typename... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // A picture that owns its pixels, rows packed one after the other.
 struct TImage {
     int Width = 0;
     int Height = 0;
-    std::vector<std::uint32_t> Pixels;
+    std::vector<std::uint32_t, TUncleared<std::uint32_t>> Pixels;
 
     TImage() = default;
     TImage(int width, int height, std::uint32_t fill = 0xFF000000u);
+    // A picture whose pixels the caller writes whole before anything reads them.
+    static TImage Uncleared(int width, int height);
 
     bool Empty() const { return Width <= 0 || Height <= 0; }
     // For drawing into, and for reading from.

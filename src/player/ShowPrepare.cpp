@@ -107,7 +107,7 @@ std::vector<TImage> MakeBackgrounds(const TShowInputs& inputs, const std::vector
     }
     std::vector<TImage> backgrounds;
     for (const TScreenSize& s : screens) {
-        TImage frame(s.Width, s.Height);
+        TImage frame = TImage::Uncleared(s.Width, s.Height);
         PaintBackground(frame.Edit(), spec, picture.Empty() ? nullptr : &picture);
         backgrounds.push_back(std::move(frame));
     }

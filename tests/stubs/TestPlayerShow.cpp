@@ -99,7 +99,7 @@ TEST(PlayerShow, TwoPicturesAndOneEffectGiveTheRenderersFrames)
         SCOPED_TRACE(m.At);
         RunTo(show, clock, m.At);
         const TShowView& view = show.LastView();
-        std::vector<std::uint32_t> expected = m.To->Pixels;
+        std::vector<std::uint32_t> expected(m.To->Pixels.begin(), m.To->Pixels.end());
         if (m.From) {
             ASSERT_EQ(view.Phase, TShowPhase::Transition);
             ASSERT_EQ(view.Step, m.Step);
@@ -107,7 +107,7 @@ TEST(PlayerShow, TwoPicturesAndOneEffectGiveTheRenderersFrames)
             TImage frame(160, 120);
             ASSERT_TRUE(RenderTransitionFrame(effect, m.From->View(), m.To->View(), m.Step, pace.Steps, view.Slot.Seed,
                                               frame.Edit()));
-            expected = frame.Pixels;
+            expected.assign(frame.Pixels.begin(), frame.Pixels.end());
         } else {
             EXPECT_EQ(view.Phase, TShowPhase::Showing);
         }

@@ -13,13 +13,20 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <numeric>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <sys/resource.h>
 
 using namespace player;
 
@@ -56,7 +63,52 @@ bool SaveScreenshot(QWidget& window, const QString& path)
     return false;
 }
 
+QElapsedTimer& ProcessClock()
+{
+    static QElapsedTimer clock;
+    return clock;
+}
+
+// With $TAVOLIN_PLAYER_TIMING set, says on stderr when the first item stands on screen.
+void ReportFirstFrame(TShowController& show)
+{
+    if (!qEnvironmentVariableIsSet("TAVOLIN_PLAYER_TIMING"))
+        return;
+    auto reported = std::make_shared<bool>(false);
+    QObject::connect(&show, &TShowController::FramesChanged, &show, [&show, reported] {
+        if (*reported || show.LastView().Phase == TShowPhase::Starting)
+            return;
+        *reported = true;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const long long cpu_ms = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000LL +
+            (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+        std::fprintf(stderr, "first frame after %lld ms (%lld ms of processor time)\n",
+                     static_cast<long long>(ProcessUptime_ms()), cpu_ms);
+    });
+}
+
 }  // namespace
+
+void KeepFrameMemory()
+{
+#ifdef __GLIBC__
+    // Frames and decoded pictures (up to 48 MB for a 12-megapixel photograph) come from
+    // the heap and go back to it, never straight to the system.
+    mallopt(M_MMAP_THRESHOLD, 128 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
+void StartProcessClock()
+{
+    ProcessClock().start();
+}
+
+std::int64_t ProcessUptime_ms()
+{
+    return ProcessClock().isValid() ? ProcessClock().elapsed() : 0;
+}
 
 std::uint64_t ShowSeed(const TLaunch& launch)
 {
@@ -102,6 +154,7 @@ int RunShow(const TShowInputs& inputs, const TLaunch& launch, const QString& scr
     TShowController show(inputs, LoadViewerSettings(p), ShowSeed(launch), clock, TPrepareMode::Worker);
     show.SetPlayers(&engines.Movies, &engines.Flash, &engines.Music);
     QuitOnTerminationSignals();
+    ReportFirstFrame(show);
 
     const bool inWindow = launch.Mode == TLaunchMode::Window;
     const TEndRules rules{inWindow ? false : !p.DisableKeyPress, inWindow ? false : !p.DisableMouse};

@@ -18,5 +18,13 @@ int RunSettings(const player::TShowInputs& inputs, const player::TLaunch& launch
 // Frames of the show written as PNG pictures, the clock driven.
 int RunRender(const player::TShowInputs& inputs, const player::TLaunch& launch);
 
+// Keeps the memory of freed frames in the process for the next ones: a frame is megabytes,
+// and memory fresh from the system costs a fault on every page of it.
+void KeepFrameMemory();
+
+// Milliseconds since the program started (main() starts the count).
+void StartProcessClock();
+std::int64_t ProcessUptime_ms();
+
 // The show's seed: the one given, or one from the clock.
 std::uint64_t ShowSeed(const player::TLaunch& launch);

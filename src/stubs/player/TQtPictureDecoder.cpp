@@ -37,7 +37,7 @@ void OnJpegMessage(j_common_ptr, int) {}
 player::TImage FromQImage(const QImage& image)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    player::TImage out(argb.width(), argb.height());
+    player::TImage out = player::TImage::Uncleared(argb.width(), argb.height());
     for (int y = 0; y < argb.height(); ++y)
         std::memcpy(out.Pixels.data() + static_cast<std::size_t>(y) * out.Width, argb.constScanLine(y),
                     static_cast<std::size_t>(out.Width) * 4);
@@ -58,7 +58,8 @@ int JpegScaleEighths(int width, int height, int maxWidth, int maxHeight)
     if (width <= 0 || height <= 0 || maxWidth <= 0 || maxHeight <= 0 || (width <= maxWidth && height <= maxHeight))
         return 8;
     const TPictureRect fit = PlacementRect(width, height, maxWidth, maxHeight, TPlacement::Fit);
-    for (int m = 1; m < 8; ++m) {
+    // Only the halving scales: libjpeg-turbo has vector code for those, not for 3/8 or 5/8.
+    for (const int m : {1, 2, 4}) {
         // libjpeg rounds the scaled size up.
         const long long w = (static_cast<long long>(width) * m + 7) / 8;
         const long long h = (static_cast<long long>(height) * m + 7) / 8;
@@ -106,7 +107,7 @@ bool DecodeJpeg(const unsigned char* data, std::size_t size, int maxWidth, int m
         JpegScaleEighths(static_cast<int>(info.image_width), static_cast<int>(info.image_height), maxWidth, maxHeight));
     info.scale_denom = 8;
     jpeg_start_decompress(&info);
-    image = player::TImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
+    image = player::TImage::Uncleared(static_cast<int>(info.output_width), static_cast<int>(info.output_height));
     rows.resize(static_cast<std::size_t>(image.Height));
     for (int y = 0; y < image.Height; ++y)
         rows[static_cast<std::size_t>(y)] =

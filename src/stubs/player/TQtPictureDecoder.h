@@ -13,8 +13,8 @@ public:
                 std::string& error) override;
 };
 
-// The DCT scale in eighths (1 ... 8) at which a width x height JPEG still covers the size
-// it is fitted to within maxWidth x maxHeight.
+// The DCT scale in eighths (1, 2, 4 or 8) at which a width x height JPEG still covers the
+// size it is fitted to within maxWidth x maxHeight.
 int JpegScaleEighths(int width, int height, int maxWidth, int maxHeight);
 
 // Decodes a JPEG (YCbCr, RGB or greyscale) at the scale JpegScaleEighths chooses; false

@@ -43,6 +43,8 @@ int Fail(const std::string& program, const std::string& message)
 
 int main(int argc, char** argv)
 {
+    StartProcessClock();
+    KeepFrameMemory();
     const std::string programPath = ProgramPath(argv[0]);
     const std::string programName = player::Utf8Path(player::FsPath(programPath).filename());
 
