@@ -21,6 +21,10 @@ constexpr qint64 kChunkBytes = 64 * 1024;
 // frame rate and frame count, 2 bytes each.
 constexpr size_t kMaxFieldBytes = 21;
 constexpr uint64_t kMaxDictionaryBytes = uint64_t(256) << 20;
+// No LZMA data expands more than about 7,100 times: the cheapest output, a repeat of the
+// longest length (273 bytes), takes 14 of the coder's decisions at 0.022 bits or more
+// each. Twice that leaves room for the coder's own state.
+constexpr uint64_t kMaxLzmaExpansion = 16384;
 
 enum class SwfCompression { None, Zlib, Lzma };
 
@@ -100,7 +104,7 @@ struct TLzmaStream {
 
 // Inflates the rest of file into sink, at most wanted bytes. False when the data is
 // damaged or ends before wanted bytes came out.
-bool InflateBody(QFile& file, uint64_t wanted, TBodySink& sink)
+bool InflateBody(QIODevice& file, uint64_t wanted, TBodySink& sink)
 {
     TZStream z;
     if (!z.Ready)
@@ -128,7 +132,7 @@ bool InflateBody(QFile& file, uint64_t wanted, TBodySink& sink)
 
 // The LZMA form stores a 4-byte compressed length, the 5 LZMA1 property bytes and then
 // raw LZMA1 data (with or without an end marker).
-bool UnpackLzmaBody(QFile& file, uint64_t wanted, TBodySink& sink)
+bool UnpackLzmaBody(QIODevice& file, uint64_t wanted, TBodySink& sink)
 {
     std::array<unsigned char, 9> head{};
     if (file.read(reinterpret_cast<char*>(head.data()), head.size()) != qint64(head.size()))
@@ -137,10 +141,14 @@ bool UnpackLzmaBody(QFile& file, uint64_t wanted, TBodySink& sink)
     if (lzma_properties_decode(&filters[0], nullptr, head.data() + 4, 5) != LZMA_OK)
         return false;
     std::unique_ptr<void, void (*)(void*)> options(filters[0].options, free);
-    // A dictionary larger than the body is never needed; this also keeps a crafted
-    // header from asking for gigabytes.
+    // A dictionary larger than the body is never needed, nor one larger than the bytes
+    // left can expand to; so a crafted header cannot ask for gigabytes, and a small file
+    // gets a small dictionary whatever length it declares.
+    uint64_t producible = wanted;
+    if (!file.isSequential())
+        producible = (uint64_t(std::max<qint64>(file.size() - file.pos(), 0)) + 8) * kMaxLzmaExpansion;
     auto* lzmaOptions = static_cast<lzma_options_lzma*>(filters[0].options);
-    const uint64_t dictionary = std::min<uint64_t>({lzmaOptions->dict_size, wanted, kMaxDictionaryBytes});
+    const uint64_t dictionary = std::min<uint64_t>({lzmaOptions->dict_size, wanted, producible, kMaxDictionaryBytes});
     lzmaOptions->dict_size = uint32_t(std::max<uint64_t>(dictionary, LZMA_DICT_SIZE_MIN));
     TLzmaStream lz;
     if (lzma_raw_decoder(&lz.Stream, filters) != LZMA_OK)
@@ -169,10 +177,10 @@ bool UnpackLzmaBody(QFile& file, uint64_t wanted, TBodySink& sink)
     return sink.Total >= wanted;
 }
 
-std::optional<TSwfInfo> Fail(QString* error, const QString& path, const char* reason)
+std::optional<TSwfInfo> Fail(QString* error, const QString& name, const char* reason)
 {
     if (error)
-        *error = QStringLiteral("%1: %2").arg(QFileInfo(path).fileName(), QString::fromLatin1(reason));
+        *error = QStringLiteral("%1: %2").arg(name, QString::fromLatin1(reason));
     return std::nullopt;
 }
 
@@ -180,15 +188,20 @@ std::optional<TSwfInfo> Fail(QString* error, const QString& path, const char* re
 
 std::optional<TSwfInfo> ReadSwfHeader(const QString& path, QString* error)
 {
+    const QString name = QFileInfo(path).fileName();
     QFile file(path);
     if (!QFileInfo(path).isFile())
-        return Fail(error, path, "file not found");
+        return Fail(error, name, "file not found");
     if (!file.open(QIODevice::ReadOnly))
-        return Fail(error, path, "cannot be read");
+        return Fail(error, name, "cannot be read");
+    return ReadSwfHeader(file, name, error);
+}
 
+std::optional<TSwfInfo> ReadSwfHeader(QIODevice& file, const QString& name, QString* error)
+{
     std::array<unsigned char, 8> signature{};
     if (file.read(reinterpret_cast<char*>(signature.data()), 8) != 8)
-        return Fail(error, path, "not a Flash file (too short)");
+        return Fail(error, name, "not a Flash file (too short)");
     SwfCompression compression;
     if (std::memcmp(signature.data(), "FWS", 3) == 0)
         compression = SwfCompression::None;
@@ -197,18 +210,18 @@ std::optional<TSwfInfo> ReadSwfHeader(const QString& path, QString* error)
     else if (std::memcmp(signature.data(), "ZWS", 3) == 0)
         compression = SwfCompression::Lzma;
     else
-        return Fail(error, path, "not a Flash file");
+        return Fail(error, name, "not a Flash file");
 
     const uint32_t declaredLength = ReadLe32(signature.data() + 4);
     if (declaredLength < 8 + 5 + 4)
-        return Fail(error, path, "damaged Flash file (declared length too small)");
+        return Fail(error, name, "damaged Flash file (declared length too small)");
     const uint64_t bodyLength = uint64_t(declaredLength) - 8;
 
     TBodySink sink;
     switch (compression) {
     case SwfCompression::None: {
         if (uint64_t(file.size()) < declaredLength)
-            return Fail(error, path, "truncated Flash file");
+            return Fail(error, name, "truncated Flash file");
         std::array<unsigned char, kMaxFieldBytes> head{};
         const qint64 got = file.read(reinterpret_cast<char*>(head.data()), qint64(head.size()));
         sink.Put(head.data(), size_t(std::max<qint64>(got, 0)));
@@ -216,11 +229,11 @@ std::optional<TSwfInfo> ReadSwfHeader(const QString& path, QString* error)
     }
     case SwfCompression::Zlib:
         if (!InflateBody(file, bodyLength, sink))
-            return Fail(error, path, "truncated or damaged Flash file (zlib data)");
+            return Fail(error, name, "truncated or damaged Flash file (zlib data)");
         break;
     case SwfCompression::Lzma:
         if (!UnpackLzmaBody(file, bodyLength, sink))
-            return Fail(error, path, "truncated or damaged Flash file (LZMA data)");
+            return Fail(error, name, "truncated or damaged Flash file (LZMA data)");
         break;
     }
 
@@ -229,12 +242,12 @@ std::optional<TSwfInfo> ReadSwfHeader(const QString& path, QString* error)
     int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
     if (!bits.Read(5, nbits) || !bits.ReadSigned(int(nbits), xMin) || !bits.ReadSigned(int(nbits), xMax) ||
         !bits.ReadSigned(int(nbits), yMin) || !bits.ReadSigned(int(nbits), yMax))
-        return Fail(error, path, "damaged Flash file (stage rectangle)");
+        return Fail(error, name, "damaged Flash file (stage rectangle)");
     const size_t at = bits.ByteAlignedPosition();
     if (at + 4 > sink.Head.size())
-        return Fail(error, path, "damaged Flash file (header ends early)");
+        return Fail(error, name, "damaged Flash file (header ends early)");
     if (xMax < xMin || yMax < yMin)
-        return Fail(error, path, "damaged Flash file (stage rectangle)");
+        return Fail(error, name, "damaged Flash file (stage rectangle)");
 
     TSwfInfo info;
     info.Version = signature[3];

@@ -3,6 +3,7 @@
 // count, for plain (FWS), zlib (CWS) and LZMA (ZWS) files. The same source is built into
 // the core and into the Flash module Bin/flash.ocx.
 
+#include <QIODevice>
 #include <QString>
 
 #include <optional>
@@ -19,3 +20,7 @@ struct TSwfInfo {
 // stream up to the length the header declares, so a truncated or damaged body is found
 // too. Returns nothing and sets error (when given) to a one-line reason on failure.
 std::optional<TSwfInfo> ReadSwfHeader(const QString& path, QString* error);
+
+// The same for an SWF file already open for reading (a file or a buffer, at its first
+// byte); name is the file name the reason starts with.
+std::optional<TSwfInfo> ReadSwfHeader(QIODevice& file, const QString& name, QString* error);

@@ -1,10 +1,13 @@
 #include "platform/TSwfHeader.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QLibrary>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <lzma.h>
 
 #include <functional>
 
@@ -52,6 +55,28 @@ TEST_P(SwfHeaderRead, GivesTheHeaderFields)
     EXPECT_DOUBLE_EQ(info->FrameRate, c.FrameRate);
     EXPECT_EQ(info->FrameCount, c.FrameCount);
     EXPECT_TRUE(error.isEmpty());
+}
+
+TEST_P(SwfHeaderRead, BufferGivesTheSameFields)
+{
+    const TSwfCase& c = GetParam();
+    QByteArray bytes = ReadAll(Fixture(c.File));
+    QBuffer buffer(&bytes);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QString error;
+    const auto info = ReadSwfHeader(buffer, QStringLiteral("in memory"), &error);
+    ASSERT_TRUE(info.has_value()) << error.toStdString();
+    EXPECT_EQ(info->Width, c.Width);
+    EXPECT_EQ(info->FrameCount, c.FrameCount);
+
+    QByteArray cut = bytes.left(bytes.size() / 2);
+    QBuffer damaged(&cut);
+    ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+    QString reason;
+    const bool plain = bytes.startsWith("FWS");
+    EXPECT_FALSE(ReadSwfHeader(damaged, QStringLiteral("in memory"), &reason).has_value());
+    EXPECT_TRUE(reason.startsWith(QLatin1String(plain ? "in memory: truncated" : "in memory: truncated or damaged")))
+        << reason.toStdString();
 }
 
 TEST_P(SwfHeaderRead, ModuleEntryGivesTheSameFields)
@@ -154,6 +179,67 @@ INSTANTIATE_TEST_SUITE_P(
                      },
                      "stage rectangle"}),
     [](const ::testing::TestParamInfo<TDamagedCase>& info) { return std::string(info.param.Name); });
+
+// Raw LZMA1 data of bytes, and its five property bytes.
+QByteArray PackLzma(const QByteArray& bytes, uint32_t dictionaryBytes)
+{
+    lzma_options_lzma options;
+    lzma_lzma_preset(&options, 6);
+    options.dict_size = dictionaryBytes;
+    options.nice_len = 273;
+    lzma_filter filters[2] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
+    uint32_t propertyBytes = 0;
+    EXPECT_EQ(lzma_properties_size(&propertyBytes, &filters[0]), LZMA_OK);
+    QByteArray properties(qsizetype(propertyBytes), '\0');
+    EXPECT_EQ(lzma_properties_encode(&filters[0], reinterpret_cast<uint8_t*>(properties.data())), LZMA_OK);
+    lzma_stream stream = LZMA_STREAM_INIT;
+    EXPECT_EQ(lzma_raw_encoder(&stream, filters), LZMA_OK);
+    QByteArray packed(bytes.size() / 100 + 4096, '\0');
+    stream.next_in = reinterpret_cast<const uint8_t*>(bytes.constData());
+    stream.avail_in = size_t(bytes.size());
+    stream.next_out = reinterpret_cast<uint8_t*>(packed.data());
+    stream.avail_out = size_t(packed.size());
+    EXPECT_EQ(lzma_code(&stream, LZMA_FINISH), LZMA_STREAM_END);
+    packed.truncate(packed.size() - qsizetype(stream.avail_out));
+    lzma_end(&stream);
+    return properties + packed;
+}
+
+// The dictionary is sized by what the compressed bytes can expand to, not by the length
+// the header declares; a body of the highest expansion still reads, even when it repeats
+// bytes from its very start at its end.
+TEST(SwfHeader, LzmaBodyOfHighExpansionReads)
+{
+    QByteArray start(1024, '\0');
+    QRandomGenerator random(7);
+    for (char& c : start)
+        c = char(random.bounded(256));
+    // Stage 0..20 x 0..20 pixels (nbits 10: 5 + 4 * 10 bits), 24 fps, 1 frame.
+    QByteArray body = QByteArray::fromHex("5000c8000c80 0018 0100");
+    body += start + QByteArray(6 << 20, '\0') + start;
+    const QByteArray lzma = PackLzma(body, 8 << 20);
+    ASSERT_GT(body.size() / lzma.size(), 1000);
+
+    QByteArray file("ZWS\x0d", 4);
+    for (const quint32 v : {quint32(8 + body.size()), quint32(lzma.size() - 5)})
+        for (int i = 0; i < 4; ++i)
+            file.append(char((v >> (8 * i)) & 0xFF));
+    file += lzma;
+    QBuffer buffer(&file);
+    ASSERT_TRUE(buffer.open(QIODevice::ReadOnly));
+    QString error;
+    const auto info = ReadSwfHeader(buffer, QStringLiteral("far.swf"), &error);
+    ASSERT_TRUE(info.has_value()) << error.toStdString();
+    EXPECT_EQ(info->Width, 20);
+    EXPECT_EQ(info->FrameCount, 1);
+
+    // The same bytes one short of the declared length are found truncated.
+    file[4] = char(file[4] + 1);
+    QBuffer longer(&file);
+    ASSERT_TRUE(longer.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(ReadSwfHeader(longer, QStringLiteral("far.swf"), &error).has_value());
+    EXPECT_TRUE(error.contains(QLatin1String("LZMA"))) << error.toStdString();
+}
 
 TEST(SwfHeader, MissingFileIsNamed)
 {
