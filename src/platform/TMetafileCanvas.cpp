@@ -39,6 +39,12 @@ TMetafileCanvas::TMetafileCanvas(QPainter& painter, int objectSlots)
     State.Font.Face = QStringLiteral("DejaVu Sans");
 }
 
+TMetafileCanvas::~TMetafileCanvas()
+{
+    for (size_t i = 0; i < Saved.size(); ++i)
+        P.restore();
+}
+
 QPen TMetafileCanvas::MakePen(uint32_t style, double width, QColor colour)
 {
     QPen pen(colour);
@@ -438,12 +444,21 @@ void TMetafileCanvas::DrawBitmap(const QRectF& target, const QImage& source, con
         return;
     QImage image = source;
     QRectF from = sourceRect.isEmpty() ? QRectF(source.rect()) : sourceRect;
-    const bool mirrorX = target.width() < 0, mirrorY = target.height() < 0;
+    // Only the part of the source rectangle inside the bitmap is drawn, onto the part of the
+    // target it maps to: the painter would read pixels outside the bitmap otherwise.
+    const QRectF inside = from & QRectF(source.rect());
+    if (inside.isEmpty())
+        return;
+    const double scaleX = target.width() / from.width(), scaleY = target.height() / from.height();
+    const QRectF to(target.x() + (inside.x() - from.x()) * scaleX, target.y() + (inside.y() - from.y()) * scaleY,
+                    inside.width() * scaleX, inside.height() * scaleY);
+    from = inside;
+    const bool mirrorX = to.width() < 0, mirrorY = to.height() < 0;
     if (mirrorX || mirrorY) {
         image = source.copy(from.toAlignedRect()).mirrored(mirrorX, mirrorY);
         from = QRectF(image.rect());
     }
-    P.drawImage(target.normalized(), image, from);
+    P.drawImage(to.normalized(), image, from);
 }
 
 void TMetafileCanvas::BeginPath()
@@ -603,7 +618,7 @@ QImage DecodeDib(const TByteView& info, const TByteView& separateBits)
         file.append(reinterpret_cast<const char*>(bits.Data), qsizetype(bits.Size));
     QImage image;
     image.loadFromData(file, "BMP");
-    return image;
+    return WithFullColourTable(image);
 }
 
 QImage RenderMetafile(qint64 width, qint64 height, QString& reason,

@@ -60,6 +60,11 @@ struct TGdiMapping {
 class TMetafileCanvas {
 public:
     TMetafileCanvas(QPainter& painter, int objectSlots);
+    // Leaves the painter as it was given: states a metafile saved and never restored are
+    // dropped.
+    ~TMetafileCanvas();
+    TMetafileCanvas(const TMetafileCanvas&) = delete;
+    TMetafileCanvas& operator=(const TMetafileCanvas&) = delete;
 
     // Object table.
     void CreateObject(TGdiObject object);                   // first free slot (WMF)

@@ -1,8 +1,10 @@
 #pragma once
-// Bounds-checked little- and big-endian reads over a picture file held in memory, and the
-// size limits every picture reader keeps to.
+// Bounds-checked little- and big-endian reads over a picture file held in memory, the
+// size limits every picture reader keeps to, and the colour table every indexed picture
+// needs before it is drawn.
 
 #include <QByteArray>
+#include <QImage>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -17,6 +19,23 @@ inline bool PictureSizeAllowed(qint64 width, qint64 height)
 {
     return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
         width * height * 4 <= kMaxPictureBytes;
+}
+
+// A bitmap's colour table may be shorter than its pixels' indices reach, and the painter
+// looks colours up without checking: an indexed picture gets a table of every index its
+// depth allows, the missing colours black, before anyone draws it.
+inline QImage WithFullColourTable(QImage image)
+{
+    if (image.format() != QImage::Format_Indexed8 && image.format() != QImage::Format_Mono &&
+        image.format() != QImage::Format_MonoLSB)
+        return image;
+    const qsizetype full = image.depth() == 8 ? 256 : 2;
+    QList<QRgb> table = image.colorTable();
+    if (table.size() < full) {
+        table.resize(full, qRgb(0, 0, 0));
+        image.setColorTable(table);
+    }
+    return image;
 }
 
 // A view of bytes whose reads never go past the end: a read out of range gives 0 and

@@ -222,5 +222,5 @@ QImage LoadPicture(const QString& path, QString* error)
         return Failed(error, path, reason.isEmpty() ? QStringLiteral("damaged picture") : reason);
     if (error)
         error->clear();
-    return image;
+    return WithFullColourTable(image);
 }

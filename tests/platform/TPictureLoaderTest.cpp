@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -308,13 +309,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "reference device"}),
     [](const ::testing::TestParamInfo<TDamageCase>& info) { return std::string(info.param.Name); });
 
-// A plain metafile (no placeable header) takes its size from its window extent; a
-// negative extent turns the y axis upwards.
-QByteArray PlainWmf(int16_t originY, int16_t extentY, int16_t rectBottom)
-{
-    QByteArray records;
-    const auto record = [&records](uint16_t function, std::initializer_list<uint16_t> words) {
-        const uint32_t size = 3 + uint32_t(words.size());
+// A plain metafile (no placeable header) of the records added, with its end record.
+class TWmfWriter {
+public:
+    void Record(uint16_t function, std::initializer_list<uint16_t> words, const QByteArray& tail = QByteArray())
+    {
+        const uint32_t size = 3 + uint32_t(words.size()) + uint32_t(tail.size() + 1) / 2;
         QByteArray r(int(size * 2), 0);
         qToLittleEndian(size, r.data());
         qToLittleEndian(function, r.data() + 4);
@@ -323,23 +323,38 @@ QByteArray PlainWmf(int16_t originY, int16_t extentY, int16_t rectBottom)
             qToLittleEndian(w, r.data() + at);
             at += 2;
         }
-        records += r;
-    };
-    record(0x020B, {uint16_t(originY), 0});            // SetWindowOrg y, x
-    record(0x020C, {uint16_t(extentY), 40});           // SetWindowExt y, x
-    record(0x02FC, {0, 0x00FF, 0x0000, 0});            // solid red brush
-    record(0x012D, {0});                               // select it
-    record(0x02FA, {5, 0, 0, 0, 0});                   // null pen
-    record(0x012D, {1});                               // select it
-    record(0x041B, {uint16_t(rectBottom), 20, 0, 0});  // Rectangle bottom, right, top, left
-    record(0x0000, {});                                // end
-    QByteArray header(18, 0);
-    qToLittleEndian<uint16_t>(1, header.data());
-    qToLittleEndian<uint16_t>(9, header.data() + 2);
-    qToLittleEndian<uint16_t>(0x0300, header.data() + 4);
-    qToLittleEndian<uint32_t>(uint32_t((18 + records.size()) / 2), header.data() + 6);
-    qToLittleEndian<uint16_t>(2, header.data() + 10);
-    return header + records;
+        r.replace(at, tail.size(), tail);
+        m_records += r;
+    }
+    QByteArray File(uint16_t objects) const
+    {
+        const QByteArray records = m_records + QByteArray("\x03\0\0\0\0\0", 6);
+        QByteArray header(18, 0);
+        qToLittleEndian<uint16_t>(1, header.data());
+        qToLittleEndian<uint16_t>(9, header.data() + 2);
+        qToLittleEndian<uint16_t>(0x0300, header.data() + 4);
+        qToLittleEndian<uint32_t>(uint32_t((18 + records.size()) / 2), header.data() + 6);
+        qToLittleEndian<uint16_t>(objects, header.data() + 10);
+        return header + records;
+    }
+
+private:
+    QByteArray m_records;
+};
+
+// A plain metafile takes its size from its window extent; a negative extent turns the y
+// axis upwards.
+QByteArray PlainWmf(int16_t originY, int16_t extentY, int16_t rectBottom)
+{
+    TWmfWriter wmf;
+    wmf.Record(0x020B, {uint16_t(originY), 0});            // SetWindowOrg y, x
+    wmf.Record(0x020C, {uint16_t(extentY), 40});           // SetWindowExt y, x
+    wmf.Record(0x02FC, {0, 0x00FF, 0x0000, 0});            // solid red brush
+    wmf.Record(0x012D, {0});                               // select it
+    wmf.Record(0x02FA, {5, 0, 0, 0, 0});                   // null pen
+    wmf.Record(0x012D, {1});                               // select it
+    wmf.Record(0x041B, {uint16_t(rectBottom), 20, 0, 0});  // Rectangle bottom, right, top, left
+    return wmf.File(2);
 }
 
 TEST(PictureLoader, PlainWmfUsesItsWindow)
@@ -362,6 +377,127 @@ TEST(PictureLoader, PlainWmfUsesItsWindow)
         EXPECT_EQ(image.pixel(c.Red), kRed) << c.ExtentY;
         EXPECT_EQ(image.pixel(c.White), kWhite) << c.ExtentY;
     }
+}
+
+// A bitmap drawn from a source rectangle that reaches outside it: only the part inside the
+// bitmap is drawn, onto the part of the target it maps to; the rest stays white.
+TEST(PictureLoader, WmfBitmapSourceOutsideTheBitmap)
+{
+    // 4 x 4 red, 24 bits, bottom-up.
+    QByteArray dib(40, 0);
+    qToLittleEndian<uint32_t>(40, dib.data());
+    qToLittleEndian<int32_t>(4, dib.data() + 4);
+    qToLittleEndian<int32_t>(4, dib.data() + 8);
+    qToLittleEndian<uint16_t>(1, dib.data() + 12);
+    qToLittleEndian<uint16_t>(24, dib.data() + 14);
+    for (int i = 0; i < 16; ++i)
+        dib += QByteArray("\x00\x00\xFF", 3);
+    const struct {
+        const char* Name;
+        int16_t SourceX, SourceY, SourceW, SourceH;
+        int16_t TargetX, TargetY, TargetW, TargetH;
+        QRect Red;  // the rest of the 40 x 20 picture is white
+    } cases[] = {
+        {"left half outside", -4, 0, 8, 4, 0, 0, 40, 20, QRect(20, 0, 20, 20)},
+        {"top half outside", 0, 2, 4, 4, 0, 0, 40, 20, QRect(0, 10, 40, 10)},
+        {"left half outside, mirrored", -4, 0, 8, 4, 40, 0, -40, 20, QRect(0, 0, 20, 20)},
+        {"wholly outside", 8, 0, 4, 4, 0, 0, 40, 20, QRect()},
+        // Unscaled, so the painter copies rows without scaling them.
+        {"unscaled, left and below outside", -4, -6, 12, 12, 10, 2, 12, 12, QRect(14, 4, 4, 4)},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        TWmfWriter wmf;
+        wmf.Record(0x020B, {0, 0});    // SetWindowOrg
+        wmf.Record(0x020C, {20, 40});  // SetWindowExt 40 x 20
+        // DibStretchBlt: SRCCOPY, source h, w, y, x, target h, w, y, x, bitmap
+        wmf.Record(0x0B41,
+                   {0x0020, 0x00CC, uint16_t(c.SourceH), uint16_t(c.SourceW), uint16_t(c.SourceY), uint16_t(c.SourceX),
+                    uint16_t(c.TargetH), uint16_t(c.TargetW), uint16_t(c.TargetY), uint16_t(c.TargetX)},
+                   dib);
+        QString error;
+        const QImage image = LoadPicture(WriteTemp(dir, QStringLiteral("outside.wmf"), wmf.File(0)), &error);
+        ASSERT_EQ(image.size(), QSize(40, 20)) << c.Name << ": " << error.toStdString();
+        // Edges of the red area may be blended by the smooth scaling.
+        const bool red = !c.Red.isEmpty();
+        const QRect inner = c.Red.adjusted(1, 1, -1, -1), outer = c.Red.adjusted(-1, -1, 1, 1);
+        int wrong = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 40; ++x) {
+                if (red && inner.contains(x, y))
+                    wrong += !Near(image.pixel(x, y), kRed, 8);
+                else if (!red || !outer.contains(x, y))
+                    wrong += image.pixel(x, y) != kWhite;
+            }
+        EXPECT_EQ(wrong, 0) << c.Name;
+    }
+}
+
+// An 8-bit bitmap whose colour table is shorter than its indices reach: the indices past
+// the table are black, read as a file and drawn from a metafile alike (the painter would
+// otherwise look their colours up past the end of the table).
+TEST(PictureLoader, IndicesPastTheColourTableAreBlack)
+{
+    // 4 x 2, 8 bits, a table of two colours (red, lime); each row holds 0, 1, 2, 255.
+    QByteArray dib(40, 0);
+    qToLittleEndian<uint32_t>(40, dib.data());
+    qToLittleEndian<int32_t>(4, dib.data() + 4);
+    qToLittleEndian<int32_t>(2, dib.data() + 8);
+    qToLittleEndian<uint16_t>(1, dib.data() + 12);
+    qToLittleEndian<uint16_t>(8, dib.data() + 14);
+    qToLittleEndian<uint32_t>(2, dib.data() + 32);
+    dib += QByteArray("\x00\x00\xFF\x00\x00\xFF\x00\x00", 8);
+    dib += QByteArray("\x00\x01\x02\xFF\x00\x01\x02\xFF", 8);
+    QByteArray bmp("BM", 2);
+    for (const uint32_t v : {uint32_t(14 + dib.size()), 0u, 14u + 40u + 8u})
+        for (int i = 0; i < 4; ++i)
+            bmp.append(char((v >> (8 * i)) & 0xFF));
+    bmp += dib;
+
+    TWmfWriter wmf;
+    wmf.Record(0x020B, {0, 0});    // SetWindowOrg
+    wmf.Record(0x020C, {20, 40});  // SetWindowExt 40 x 20
+    // DibStretchBlt 1:1 to the top left corner.
+    wmf.Record(0x0B41, {0x0020, 0x00CC, 2, 4, 0, 0, 2, 4, 0, 0}, dib);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QRgb black = qRgb(0, 0, 0);
+    for (const auto& [name, bytes] : {std::pair{"short-table.bmp", bmp}, std::pair{"short-table.wmf", wmf.File(0)}}) {
+        QString error;
+        const QImage image = LoadPicture(WriteTemp(dir, QLatin1String(name), bytes), &error);
+        ASSERT_FALSE(image.isNull()) << name << ": " << error.toStdString();
+        for (int y = 0; y < 2; ++y) {
+            EXPECT_EQ(image.pixel(0, y), kRed) << name;
+            EXPECT_EQ(image.pixel(1, y), kLime) << name;
+            EXPECT_EQ(image.pixel(2, y), black) << name;
+            EXPECT_EQ(image.pixel(3, y), black) << name;
+        }
+    }
+}
+
+// A metafile that saves drawing states and never restores them leaves the painter as it
+// found it: no complaint about states left on the painter when the picture is done.
+TEST(PictureLoader, UnrestoredMetafileStatesAreDropped)
+{
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& message) { warnings.append(message); });
+    TWmfWriter wmf;
+    wmf.Record(0x020B, {0, 0});    // SetWindowOrg
+    wmf.Record(0x020C, {20, 40});  // SetWindowExt 40 x 20
+    for (int i = 0; i < 3; ++i)
+        wmf.Record(0x001E, {});          // SaveDC
+    wmf.Record(0x041B, {10, 10, 0, 0});  // Rectangle
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    const QImage image = LoadPicture(WriteTemp(dir, QStringLiteral("saved.wmf"), wmf.File(0)), &error);
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(image.isNull()) << error.toStdString();
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 // Bitmap mode (one bit a pixel, set bits black), written by hand: 16 x 2, uncompressed.
