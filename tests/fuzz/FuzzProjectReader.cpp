@@ -1,4 +1,6 @@
-#include "FuzzProjectReader.h"
+// Reads the bytes as a project; when they read, writes the project back and reads that
+// again, and the two reads must agree.
+#include "FuzzTarget.h"
 
 #include "model/ProjectJson.h"
 #include "model/TScreenSaverFile.h"
@@ -7,7 +9,9 @@
 
 #include <cstdlib>
 
-int FuzzProjectReader(const uint8_t* data, size_t size)
+void FuzzSetUp() {}
+
+int FuzzOneInput(const uint8_t* data, size_t size)
 {
     QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QBuffer in(&bytes);
