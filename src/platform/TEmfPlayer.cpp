@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -97,6 +98,30 @@ struct TEmfLayout {
     uint32_t Handles = 0;
 };
 
+// Goes through the records up to the end record, handing each to visit. False, with
+// reason set, when a record is damaged or the end record is missing.
+bool WalkRecords(const TByteView& file, QString& reason, const std::function<void(uint32_t, const TByteView&)>& visit)
+{
+    qint64 at = 0;
+    while (true) {
+        if (!file.Has(at, 8)) {
+            reason = QStringLiteral("truncated enhanced metafile (no end record)");
+            return false;
+        }
+        const uint32_t type = file.U32(at);
+        const uint32_t size = file.U32(at + 4);
+        if (size < 8 || size % 4 != 0 || !file.Has(at, size)) {
+            reason = QStringLiteral("damaged or truncated enhanced metafile (record at byte %1)").arg(at);
+            return false;
+        }
+        if (type == EmrEof)
+            return true;
+        if (visit)
+            visit(type, file.Sub(at, size));
+        at += size;
+    }
+}
+
 class TEmfPlayer {
 public:
     TEmfPlayer(const TByteView& file, const TEmfLayout& layout, QImage& image, QPainter& painter)
@@ -178,23 +203,7 @@ void TEmfPlayer::UpdateTransform()
 bool TEmfPlayer::Play(QString& reason)
 {
     UpdateTransform();
-    qint64 at = 0;
-    while (true) {
-        if (!File.Has(at, 8)) {
-            reason = QStringLiteral("truncated enhanced metafile (no end record)");
-            return false;
-        }
-        const uint32_t type = File.U32(at);
-        const uint32_t size = File.U32(at + 4);
-        if (size < 8 || size % 4 != 0 || !File.Has(at, size)) {
-            reason = QStringLiteral("damaged or truncated enhanced metafile (record at byte %1)").arg(at);
-            return false;
-        }
-        if (type == EmrEof)
-            return true;
-        PlayRecord(type, File.Sub(at, size));
-        at += size;
-    }
+    return WalkRecords(File, reason, [this](uint32_t type, const TByteView& record) { PlayRecord(type, record); });
 }
 
 QPolygonF TEmfPlayer::Points(const TByteView& r, qint64 at, uint32_t count, bool small) const
@@ -558,6 +567,9 @@ QImage ReadEmf(const TByteView& file, QString& reason)
         layout.Frame = QRectF(layout.Bounds.left() * mmPerPixelX * 100, layout.Bounds.top() * mmPerPixelY * 100,
                               layout.Bounds.width() * mmPerPixelX * 100, layout.Bounds.height() * mmPerPixelY * 100);
     }
+    // A damaged file is refused before its picture is allocated.
+    if (!WalkRecords(file, reason, {}))
+        return QImage();
     const qint64 width = std::llround(layout.Frame.width() * kPixelsPerInch / kHundredthMmPerInch);
     const qint64 height = std::llround(layout.Frame.height() * kPixelsPerInch / kHundredthMmPerInch);
     return RenderMetafile(width, height, reason, [&](QImage& image, QPainter& painter, QString& why) {

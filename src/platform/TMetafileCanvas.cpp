@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QtEndian>
 
 #include <cmath>
 #include <numbers>
@@ -9,6 +10,8 @@
 namespace {
 
 constexpr size_t kMaxSavedStates = 4096;
+// The widest pen the painter takes.
+constexpr double kMaxPenWidth = 32767;
 
 // Pen styles and flags of the metafile formats.
 constexpr uint32_t kPenStyleMask = 0x0F;
@@ -48,7 +51,7 @@ TMetafileCanvas::~TMetafileCanvas()
 QPen TMetafileCanvas::MakePen(uint32_t style, double width, QColor colour)
 {
     QPen pen(colour);
-    pen.setWidthF(width);
+    pen.setWidthF(std::min(width, kMaxPenWidth));
     pen.setCosmetic(width <= 0);
     if (width <= 0)
         pen.setWidth(1);
@@ -216,13 +219,29 @@ void TMetafileCanvas::RestoreDC(int level)
     }
 }
 
+QPen TMetafileCanvas::DevicePen() const
+{
+    // Once a pen is twice as wide as the picture, a line through the picture covers all of
+    // it; wider pens only cost the painter time, without bound for dashed ones under a
+    // stretched mapping.
+    QPen pen = State.Pen;
+    if (pen.isCosmetic())
+        return pen;
+    const QTransform& t = P.transform();
+    const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
+    const double limit = 2.0 * std::max(P.device()->width(), P.device()->height());
+    if (scale > 0 && pen.widthF() * scale > limit)
+        pen.setWidthF(limit / scale);
+    return pen;
+}
+
 void TMetafileCanvas::DrawShape(const QPainterPath& path, bool fill)
 {
     if (InPath) {
         Path.addPath(path);
         return;
     }
-    P.setPen(State.Pen);
+    P.setPen(DevicePen());
     P.setBrush(fill ? State.Brush : QBrush(Qt::NoBrush));
     P.drawPath(path);
 }
@@ -241,7 +260,7 @@ void TMetafileCanvas::LineTo(QPointF p)
             Path.moveTo(State.Position);
         Path.lineTo(p);
     } else {
-        P.setPen(State.Pen);
+        P.setPen(DevicePen());
         P.drawLine(State.Position, p);
     }
     State.Position = p;
@@ -282,7 +301,7 @@ void TMetafileCanvas::PolyBezier(const QPolygonF& points, bool fromCurrent)
         State.Position = target.currentPosition();
     if (InPath)
         return;
-    P.setPen(State.Pen);
+    P.setPen(DevicePen());
     P.setBrush(Qt::NoBrush);
     P.drawPath(path);
 }
@@ -491,7 +510,7 @@ void TMetafileCanvas::FillPath()
 void TMetafileCanvas::StrokePath()
 {
     InPath = false;
-    P.strokePath(Path, State.Pen);
+    P.strokePath(Path, DevicePen());
     Path = QPainterPath();
 }
 
@@ -499,7 +518,7 @@ void TMetafileCanvas::StrokeAndFillPath()
 {
     InPath = false;
     Path.setFillRule(FillRule());
-    P.setPen(State.Pen);
+    P.setPen(DevicePen());
     P.setBrush(State.Brush);
     P.drawPath(Path);
     Path = QPainterPath();
@@ -600,9 +619,92 @@ QImage DecodeDib(const TByteView& info, const TByteView& separateBits)
         return QImage();
     // A bitmap file around the two parts, so the platform's bitmap reader decodes every
     // depth, palette and compression it knows.
-    const qint64 total = 14 + infoBytes + bits.Size;
-    if (total > kMaxPictureBytes)
+    const QByteArray file = BitmapFile(info, infoBytes, bits);
+    if (file.isEmpty())
         return QImage();
+    QImage image;
+    image.loadFromData(file, "BMP");
+    return WithFullColourTable(image);
+}
+
+namespace {
+
+// Expands RLE8 (four false) or RLE4 (four true) data into rows of rowBytes bytes, in the
+// order the data gives them; pixels it does not reach stay colour 0. Damaged data ends
+// the expansion where it is found, as the end of the data does.
+void ExpandRunLength(const TByteView& data, bool four, qint64 width, qint64 height, qint64 rowBytes, QByteArray& rows)
+{
+    rows = QByteArray(qsizetype(rowBytes * height), '\0');
+    auto* out = reinterpret_cast<uchar*>(rows.data());
+    qint64 x = 0, y = 0;
+    const auto put = [&](uint8_t index) {
+        if (x < width && y < height) {
+            if (four) {
+                uchar& byte = out[y * rowBytes + x / 2];
+                byte = (x % 2 == 0) ? uchar((byte & 0x0F) | (index << 4)) : uchar((byte & 0xF0) | (index & 0x0F));
+            } else {
+                out[y * rowBytes + x] = index;
+            }
+        }
+        ++x;
+    };
+    qint64 at = 0;
+    while (y < height && data.Has(at, 2)) {
+        const uint8_t count = data.Data[at], value = data.Data[at + 1];
+        at += 2;
+        if (count > 0) {  // a run of count pixels
+            for (int i = 0; i < count; ++i)
+                put(four ? ((i % 2 == 0) ? value >> 4 : value & 0x0F) : value);
+            continue;
+        }
+        if (value == 0) {  // end of line
+            x = 0;
+            ++y;
+        } else if (value == 1) {  // end of bitmap
+            return;
+        } else if (value == 2) {  // move right and up
+            if (!data.Has(at, 2))
+                return;
+            x += data.Data[at];
+            y += data.Data[at + 1];
+            at += 2;
+        } else {  // value pixels stored as they are, padded to a 16-bit boundary
+            const qint64 bytes = four ? (value + 1) / 2 : value;
+            if (!data.Has(at, bytes))
+                return;
+            for (int i = 0; i < value; ++i) {
+                const uint8_t byte = data.Data[at + (four ? i / 2 : i)];
+                put(four ? ((i % 2 == 0) ? byte >> 4 : byte & 0x0F) : byte);
+            }
+            at += bytes + (bytes % 2);
+        }
+    }
+}
+
+}  // namespace
+
+QByteArray BitmapFile(const TByteView& info, qint64 infoBytes, const TByteView& bits)
+{
+    QByteArray header(reinterpret_cast<const char*>(info.Data), qsizetype(std::clamp<qint64>(infoBytes, 0, info.Size)));
+    QByteArray expanded;
+    TByteView pixels = bits;
+    const uint32_t headerBytes = info.U32(0);
+    const uint16_t bitCount = info.U16(14);
+    const uint32_t compression = info.U32(16);
+    if (info.Good && headerBytes >= 40 && header.size() >= 24 &&
+        ((compression == 1 && bitCount == 8) || (compression == 2 && bitCount == 4))) {
+        const qint64 width = info.I32(4), height = std::abs(qint64(info.I32(8)));
+        if (!PictureSizeAllowed(width, height))
+            return QByteArray();
+        const qint64 rowBytes = ((width * bitCount + 31) / 32) * 4;
+        ExpandRunLength(bits, compression == 2, width, height, rowBytes, expanded);
+        pixels = TByteView(reinterpret_cast<const uchar*>(expanded.constData()), expanded.size());
+        qToLittleEndian<uint32_t>(0, header.data() + 16);
+        qToLittleEndian<uint32_t>(uint32_t(expanded.size()), header.data() + 20);
+    }
+    const qint64 total = 14 + header.size() + pixels.Size;
+    if (total > kMaxPictureBytes)
+        return QByteArray();
     QByteArray file;
     file.reserve(qsizetype(total));
     const auto put32 = [&file](uint32_t v) {
@@ -612,13 +714,11 @@ QImage DecodeDib(const TByteView& info, const TByteView& separateBits)
     file.append("BM", 2);
     put32(uint32_t(total));
     put32(0);
-    put32(uint32_t(14 + infoBytes));
-    file.append(reinterpret_cast<const char*>(info.Data), qsizetype(infoBytes));
-    if (bits.Size > 0)
-        file.append(reinterpret_cast<const char*>(bits.Data), qsizetype(bits.Size));
-    QImage image;
-    image.loadFromData(file, "BMP");
-    return WithFullColourTable(image);
+    put32(uint32_t(14 + header.size()));
+    file.append(header);
+    if (pixels.Size > 0)
+        file.append(reinterpret_cast<const char*>(pixels.Data), qsizetype(pixels.Size));
+    return file;
 }
 
 QImage RenderMetafile(qint64 width, qint64 height, QString& reason,

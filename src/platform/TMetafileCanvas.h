@@ -145,6 +145,8 @@ private:
         TGdiMapping Mapping;
     };
     void DrawShape(const QPainterPath& path, bool fill);
+    // The current pen, no wider than the picture needs.
+    QPen DevicePen() const;
     Qt::FillRule FillRule() const { return State.Winding ? Qt::WindingFill : Qt::OddEvenFill; }
 
     QPainter& P;
@@ -164,6 +166,12 @@ bool DibFitsData(const TByteView& info, qint64 bitsAvailable);
 // Decodes a device-independent bitmap (BITMAPINFO header, palette and bits, possibly in
 // two separate parts) into an image; a null image when it is damaged or too large.
 QImage DecodeDib(const TByteView& info, const TByteView& bits);
+
+// A bitmap file made of a bitmap's information header with its colour table (infoBytes
+// in all) and its pixel data, for the platform's bitmap reader. Run-length encoded data
+// (RLE8, RLE4) is expanded into plain rows here first: that reader leaves the pixels the
+// runs skip uninitialised, here they are colour 0. Empty when the picture is too large.
+QByteArray BitmapFile(const TByteView& info, qint64 infoBytes, const TByteView& bits);
 
 // The rectangle between two corners given as left, top, right, bottom.
 inline QRectF BoxLtrb(double left, double top, double right, double bottom)

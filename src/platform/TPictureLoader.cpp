@@ -123,12 +123,8 @@ QImage ReadHeaderlessDib(const TByteView& file, QString& reason)
         reason = QStringLiteral("damaged or truncated bitmap picture");
         return QImage();
     }
-    withHeader.reserve(qsizetype(total));
-    withHeader.append("BM", 2);
-    for (uint32_t v : {uint32_t(total), uint32_t(0), uint32_t(offset)})
-        for (int i = 0; i < 4; ++i)
-            withHeader.append(char((v >> (8 * i)) & 0xFF));
-    withHeader.append(reinterpret_cast<const char*>(file.Data), qsizetype(file.Size));
+    const qint64 infoBytes = offset - 14;
+    withHeader = BitmapFile(file, infoBytes, file.Sub(infoBytes, file.Size - infoBytes));
     QBuffer buffer(&withHeader);
     buffer.open(QIODevice::ReadOnly);
     return ReadWithQt(buffer, "bmp", TPictureKind::HeaderlessDib, reason);
@@ -196,13 +192,23 @@ QImage LoadPicture(const QString& path, QString* error)
     case TPictureKind::HeaderlessDib:
         image = ReadHeaderlessDib(file, reason);
         break;
-    case TPictureKind::Bitmap:
+    case TPictureKind::Bitmap: {
         // The pixel data a bitmap claims must be in the file before anything is allocated.
-        if (!DibFitsData(file.Sub(14, file.Size - 14), file.Size - qint64(file.U32(10)))) {
+        const TByteView info = file.Sub(14, file.Size - 14);
+        const qint64 bitsAt = file.U32(10);
+        if (!DibFitsData(info, file.Size - bitsAt)) {
             image = QImage();
             reason = QStringLiteral("damaged or truncated bitmap picture");
             break;
         }
+        if (info.U32(16) == 1 || info.U32(16) == 2) {  // run-length encoded: expanded here
+            QByteArray plain = BitmapFile(info, bitsAt - 14, file.Sub(bitsAt, file.Size - bitsAt));
+            QBuffer buffer(&plain);
+            buffer.open(QIODevice::ReadOnly);
+            image = ReadWithQt(buffer, "bmp", kind, reason);
+            break;
+        }
+    }
         [[fallthrough]];
     case TPictureKind::Jpeg:
     case TPictureKind::Gif:

@@ -5,6 +5,7 @@
 #include <QStringDecoder>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -104,6 +105,31 @@ QPolygonF Points(const TWmfRecord& r, int firstWord, int count)
     return points;
 }
 
+// Goes through the records from first up to the end record, handing each to visit. False,
+// with reason set, when a record is damaged or the end record is missing.
+bool WalkRecords(const TByteView& file, qint64 first, QString& reason,
+                 const std::function<void(uint16_t, const TWmfRecord&)>& visit)
+{
+    qint64 at = first;
+    while (true) {
+        if (!file.Has(at, 6)) {
+            reason = QStringLiteral("truncated Windows metafile (no end record)");
+            return false;
+        }
+        const qint64 words = file.U32(at);
+        const uint16_t function = file.U16(at + 4);
+        if (function == MetaEof)
+            return true;
+        if (words < 3 || !file.Has(at, words * 2)) {
+            reason = QStringLiteral("damaged or truncated Windows metafile (record at byte %1)").arg(at);
+            return false;
+        }
+        if (visit)
+            visit(function, TWmfRecord(file, at, words));
+        at += words * 2;
+    }
+}
+
 class TWmfPlayer {
 public:
     TWmfPlayer(const TByteView& file, const TWmfLayout& layout, QImage& image, QPainter& painter)
@@ -144,24 +170,8 @@ bool TWmfPlayer::Play(QString& reason)
     m.WindowExt = QSizeF(Layout.Box.width(), Layout.Box.height());
     UpdateTransform();
 
-    qint64 at = Layout.FirstRecord;
-    while (true) {
-        if (!File.Has(at, 6)) {
-            reason = QStringLiteral("truncated Windows metafile (no end record)");
-            return false;
-        }
-        const qint64 words = File.U32(at);
-        const uint16_t function = File.U16(at + 4);
-        if (function == MetaEof)
-            return true;
-        if (words < 3 || !File.Has(at, words * 2)) {
-            reason = QStringLiteral("damaged or truncated Windows metafile (record at byte %1)").arg(at);
-            return false;
-        }
-        const TWmfRecord record(File, at, words);
-        PlayRecord(function, record);
-        at += words * 2;
-    }
+    return WalkRecords(File, Layout.FirstRecord, reason,
+                       [this](uint16_t function, const TWmfRecord& record) { PlayRecord(function, record); });
 }
 
 void TWmfPlayer::DrawDib(const TWmfRecord& r, int dibWord, QRectF target, QRectF source)
@@ -415,6 +425,9 @@ QImage ReadWmf(const TByteView& file, QString& reason)
         width = std::abs(layout.Box.width());
         height = std::abs(layout.Box.height());
     }
+    // A damaged file is refused before its picture is allocated.
+    if (!WalkRecords(file, layout.FirstRecord, reason, {}))
+        return QImage();
     const qint64 pixelsWide = std::max<qint64>(1, std::llround(width));
     const qint64 pixelsHigh = std::max<qint64>(1, std::llround(height));
     return RenderMetafile(pixelsWide, pixelsHigh, reason, [&](QImage& image, QPainter& painter, QString& why) {

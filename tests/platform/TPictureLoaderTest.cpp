@@ -477,6 +477,60 @@ TEST(PictureLoader, IndicesPastTheColourTableAreBlack)
     }
 }
 
+// Run-length encoded bitmaps whose runs skip pixels (a move, early ends of line and of the
+// bitmap): the skipped pixels are colour 0, read as a file, as a bitmap without its file
+// header and drawn from a metafile alike (the platform's reader leaves them as whatever
+// memory held).
+TEST(PictureLoader, PixelsRunLengthDataSkipsAreColourZero)
+{
+    const QRgb green = kLime;
+    const struct {
+        const char* Name;
+        uint16_t BitCount;
+        uint32_t Compression;
+        QByteArray Data;
+    } cases[] = {
+        // bottom row: 1 red, move 2 right, 1 red, end of line; then the end of the bitmap
+        {"rle8", 8, 1, QByteArray::fromHex("0101 0002 0200 0101 0000 0001")},
+        {"rle4", 4, 2, QByteArray::fromHex("0110 0002 0200 0110 0000 0001")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        // 4 x 2, a table of green and red.
+        QByteArray dib(40, 0);
+        qToLittleEndian<uint32_t>(40, dib.data());
+        qToLittleEndian<int32_t>(4, dib.data() + 4);
+        qToLittleEndian<int32_t>(2, dib.data() + 8);
+        qToLittleEndian<uint16_t>(1, dib.data() + 12);
+        qToLittleEndian<uint16_t>(c.BitCount, dib.data() + 14);
+        qToLittleEndian<uint32_t>(c.Compression, dib.data() + 16);
+        qToLittleEndian<uint32_t>(uint32_t(c.Data.size()), dib.data() + 20);
+        qToLittleEndian<uint32_t>(2, dib.data() + 32);
+        dib += QByteArray("\x00\xFF\x00\x00\x00\x00\xFF\x00", 8) + c.Data;
+        QByteArray bmp("BM", 2);
+        for (const uint32_t v : {uint32_t(14 + dib.size()), 0u, 14u + 40u + 8u})
+            for (int i = 0; i < 4; ++i)
+                bmp.append(char((v >> (8 * i)) & 0xFF));
+        bmp += dib;
+        TWmfWriter wmf;
+        wmf.Record(0x020B, {0, 0});                                         // SetWindowOrg
+        wmf.Record(0x020C, {20, 40});                                       // SetWindowExt 40 x 20
+        wmf.Record(0x0B41, {0x0020, 0x00CC, 2, 4, 0, 0, 2, 4, 0, 0}, dib);  // DibStretchBlt 1:1
+
+        for (const auto& [kind, bytes] :
+             {std::pair{"file", bmp}, {"without file header", dib}, {"metafile", wmf.File(0)}}) {
+            QString error;
+            const QImage image = LoadPicture(WriteTemp(dir, QStringLiteral("runs"), bytes), &error);
+            ASSERT_FALSE(image.isNull()) << c.Name << " " << kind << ": " << error.toStdString();
+            const QRgb expected[2][4] = {{green, green, green, green}, {kRed, green, green, kRed}};
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < 4; ++x)
+                    EXPECT_EQ(image.pixel(x, y), expected[y][x]) << c.Name << " " << kind << " at " << x << "," << y;
+        }
+    }
+}
+
 // A metafile that saves drawing states and never restores them leaves the painter as it
 // found it: no complaint about states left on the painter when the picture is done.
 TEST(PictureLoader, UnrestoredMetafileStatesAreDropped)
@@ -498,6 +552,69 @@ TEST(PictureLoader, UnrestoredMetafileStatesAreDropped)
     qInstallMessageHandler(previous);
     EXPECT_FALSE(image.isNull()) << error.toStdString();
     EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
+}
+
+// An enhanced metafile of the records added, 100 x 100 pixels, with its end record.
+class TEmfWriter {
+public:
+    void Record(uint32_t type, std::initializer_list<int32_t> values)
+    {
+        QByteArray r(8 + 4 * int(values.size()), 0);
+        qToLittleEndian(type, r.data());
+        qToLittleEndian(uint32_t(r.size()), r.data() + 4);
+        int at = 8;
+        for (int32_t v : values) {
+            qToLittleEndian(v, r.data() + at);
+            at += 4;
+        }
+        m_records += r;
+    }
+    QByteArray File() const
+    {
+        QByteArray header(88, 0);
+        const QByteArray end = QByteArray::fromHex("0e000000140000000000000010000000"
+                                                   "14000000");
+        const int32_t fields[] = {1, 88, 0, 0, 99, 99, 0, 0, 2646, 2646, 0x464D4520, 0x10000};
+        for (size_t i = 0; i < std::size(fields); ++i)
+            qToLittleEndian(fields[i], header.data() + 4 * i);
+        qToLittleEndian(uint32_t(88 + m_records.size() + end.size()), header.data() + 48);
+        qToLittleEndian<uint16_t>(4, header.data() + 56);  // object slots
+        for (const auto& [at, v] : {std::pair{72, 1024}, {76, 768}, {80, 270}, {84, 203}})
+            qToLittleEndian<int32_t>(v, header.data() + at);  // reference device pixels, millimetres
+        return header + m_records + end;
+    }
+
+private:
+    QByteArray m_records;
+};
+
+// A dashed pen hundreds of thousands of pixels wide under a stretched mapping: the pen is
+// kept to what the picture needs (left alone, the painter takes minutes over the dashes),
+// and its dashes still cover the picture where the ellipse's left end passes through it.
+TEST(PictureLoader, MetafilePenWiderThanThePicture)
+{
+    TEmfWriter emf;
+    emf.Record(17, {8});                             // SetMapMode anisotropic
+    emf.Record(9, {1, 1});                           // SetWindowExtEx
+    emf.Record(11, {237, 1});                        // SetViewportExtEx: x stretched 237 times
+    emf.Record(38, {1, 0x2201, 1795, 0, 0xFF0000});  // CreatePen: dashed, flat ends, 1795 wide, blue
+    emf.Record(37, {1});                             // SelectObject
+    emf.Record(37, {int32_t(0x80000005)});           // the stock null brush
+    emf.Record(42, {0, 10, 4, 90});                  // Ellipse
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    const QImage image = LoadPicture(WriteTemp(dir, QStringLiteral("wide-pen.emf"), emf.File()), &error);
+    ASSERT_EQ(image.size(), QSize(100, 100)) << error.toStdString();
+    int blueInBand = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            blueInBand += (y >= 45 && y < 55 && pixel == kBlue);
+            other += qBlue(pixel) != 255 || qRed(pixel) != qGreen(pixel);  // not white, blue or between
+        }
+    EXPECT_GE(blueInBand, 500);  // dashes 4 pen widths long, gaps 2
+    EXPECT_EQ(other, 0);
 }
 
 // Bitmap mode (one bit a pixel, set bits black), written by hand: 16 x 2, uncompressed.
