@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the project reader fuzz target: whole projects of every
-layout version, with web items (kept whatever the file system holds), long strings and
-odd byte values."""
+"""Writes the seed corpora of the project reader fuzz target (whole projects of every
+layout version, with web items kept whatever the file system holds, long strings and odd
+byte values) and of the output readers (the layouts of FuzzOutputFiles.h: stand-alone
+programs, packed and unpacked screen savers, some of them damaged).
+
+Run from any folder: python3 make_seeds.py [CORPUS-FOLDER]  (default: corpus beside it)."""
 import os
 import struct
 import sys
 
-out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "corpus", "project")
+corpus = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+out = os.path.join(corpus, "project")
 os.makedirs(out, exist_ok=True)
 
 
@@ -63,3 +67,48 @@ for name, data in seeds.items():
         f.write(data)
 with open(os.path.join(out, "truncated.ssp"), "wb") as f:
     f.write(seeds["v10005.ssp"][:150])
+
+
+# Output layouts: a selector byte (0 stand-alone, 1 packed, 2 unpacked), then the files.
+def le32(v):
+    return struct.pack("<I", v & 0xFFFFFFFF)
+
+
+def stand_alone(stub_bytes=64, blob_bytes=40, start=None, extra=b""):
+    stub = b"MZ" + bytes(stub_bytes - 2)
+    blob = bytes((i * 7) & 0xFF for i in range(blob_bytes))
+    media = [(1, "picture", "a.jpg", ".jpg", stub_bytes), (3, "movie", "b.mpg", ".mpg", stub_bytes + 10)]
+    music = [(5, "song", "c.mp3", ".mp3", stub_bytes + 20), (5, "web song", "http://x/s.mp3", "", -5)]
+    body = project(0x10005, media, music)
+    at = stub_bytes + blob_bytes if start is None else start
+    return b"\0" + stub + blob + body + extra + le32(at) + le32(0xFFEEFFEE)
+
+
+def packed(mda_bytes=40, offsets=(0, 10, 20), entries=("Show.001", "show.002")):
+    media = [(1, "picture", "a.jpg", ".jpg", offsets[0]), (3, "movie", "b.mpg", ".mpg", offsets[1])]
+    media += [(3, "entry", name, ".mpg", -2) for name in entries]
+    music = [(5, "song", "c.mp3", ".mp3", offsets[2])]
+    body = project(0x10005, media, music)
+    return b"\1" + le32(len(body)) + body + bytes(range(mda_bytes))
+
+
+def unpacked():
+    media = [(1, "web", "http://x/a.jpg", "", -5), (1, "local", "/nonexistent/a.jpg", ".jpg", -1)]
+    return b"\2" + project(0x10005, media, [])
+
+
+layouts = {
+    "stand-alone.bin": stand_alone(),
+    "stand-alone-start-outside.bin": stand_alone(start=1 << 30),
+    "stand-alone-gap.bin": stand_alone(extra=b"gap"),
+    "packed.bin": packed(),
+    "packed-past-archive.bin": packed(offsets=(0, 35, 2000)),
+    "packed-hostile-entry.bin": packed(entries=("../Show.001", "Show.999")),
+    "unpacked.bin": unpacked(),
+}
+for target in ("playercore",):
+    folder = os.path.join(corpus, target)
+    os.makedirs(folder, exist_ok=True)
+    for name, data in layouts.items():
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
