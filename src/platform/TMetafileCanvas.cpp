@@ -12,6 +12,8 @@ namespace {
 constexpr size_t kMaxSavedStates = 4096;
 // The widest pen the painter takes.
 constexpr double kMaxPenWidth = 32767;
+// The most dashes a line reaching beyond the picture is drawn with.
+constexpr double kMaxDashes = 4096;
 
 // Pen styles and flags of the metafile formats.
 constexpr uint32_t kPenStyleMask = 0x0F;
@@ -219,19 +221,29 @@ void TMetafileCanvas::RestoreDC(int level)
     }
 }
 
-QPen TMetafileCanvas::DevicePen() const
+QPen TMetafileCanvas::DevicePen(const QRectF& bounds) const
 {
-    // Once a pen is twice as wide as the picture, a line through the picture covers all of
-    // it; wider pens only cost the painter time, without bound for dashed ones under a
-    // stretched mapping.
     QPen pen = State.Pen;
-    if (pen.isCosmetic())
-        return pen;
     const QTransform& t = P.transform();
     const double scale = std::max(std::hypot(t.m11(), t.m12()), std::hypot(t.m21(), t.m22()));
     const double limit = 2.0 * std::max(P.device()->width(), P.device()->height());
-    if (scale > 0 && pen.widthF() * scale > limit)
+    // Once a pen is twice as wide as the picture, a line through the picture covers all of
+    // it; wider pens only cost the painter time, without bound for dashed ones under a
+    // stretched mapping.
+    if (!pen.isCosmetic() && scale > 0 && pen.widthF() * scale > limit)
         pen.setWidthF(limit / scale);
+    // The painter goes through every dash of a line, seen or not: a dashed line reaching
+    // far beyond the picture is drawn solid once it would take more than kMaxDashes.
+    if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen) {
+        const QRectF device = t.mapRect(bounds);
+        const double extent = std::max(device.width(), device.height());
+        double pattern = 0;
+        for (const double length : pen.dashPattern())
+            pattern += length;
+        const double period = pattern * std::max(pen.isCosmetic() ? 1.0 : pen.widthF() * scale, 1.0);
+        if (extent > limit && !(extent <= kMaxDashes * period))
+            pen.setStyle(Qt::SolidLine);
+    }
     return pen;
 }
 
@@ -241,7 +253,7 @@ void TMetafileCanvas::DrawShape(const QPainterPath& path, bool fill)
         Path.addPath(path);
         return;
     }
-    P.setPen(DevicePen());
+    P.setPen(DevicePen(path.controlPointRect()));
     P.setBrush(fill ? State.Brush : QBrush(Qt::NoBrush));
     P.drawPath(path);
 }
@@ -260,7 +272,7 @@ void TMetafileCanvas::LineTo(QPointF p)
             Path.moveTo(State.Position);
         Path.lineTo(p);
     } else {
-        P.setPen(DevicePen());
+        P.setPen(DevicePen(QRectF(State.Position, p).normalized()));
         P.drawLine(State.Position, p);
     }
     State.Position = p;
@@ -301,7 +313,7 @@ void TMetafileCanvas::PolyBezier(const QPolygonF& points, bool fromCurrent)
         State.Position = target.currentPosition();
     if (InPath)
         return;
-    P.setPen(DevicePen());
+    P.setPen(DevicePen(path.controlPointRect()));
     P.setBrush(Qt::NoBrush);
     P.drawPath(path);
 }
@@ -510,7 +522,7 @@ void TMetafileCanvas::FillPath()
 void TMetafileCanvas::StrokePath()
 {
     InPath = false;
-    P.strokePath(Path, DevicePen());
+    P.strokePath(Path, DevicePen(Path.controlPointRect()));
     Path = QPainterPath();
 }
 
@@ -518,7 +530,7 @@ void TMetafileCanvas::StrokeAndFillPath()
 {
     InPath = false;
     Path.setFillRule(FillRule());
-    P.setPen(DevicePen());
+    P.setPen(DevicePen(Path.controlPointRect()));
     P.setBrush(State.Brush);
     P.drawPath(Path);
     Path = QPainterPath();

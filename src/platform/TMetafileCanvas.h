@@ -145,8 +145,9 @@ private:
         TGdiMapping Mapping;
     };
     void DrawShape(const QPainterPath& path, bool fill);
-    // The current pen, no wider than the picture needs.
-    QPen DevicePen() const;
+    // The current pen for a line or shape within bounds (logical units), no wider and with
+    // no more dashes than the picture needs.
+    QPen DevicePen(const QRectF& bounds) const;
     Qt::FillRule FillRule() const { return State.Winding ? Qt::WindingFill : Qt::OddEvenFill; }
 
     QPainter& P;

@@ -617,6 +617,34 @@ TEST(PictureLoader, MetafilePenWiderThanThePicture)
     EXPECT_EQ(other, 0);
 }
 
+// A dashed line reaching hundreds of thousands of pixels beyond the picture is drawn solid
+// (the painter would go through every dash, seen or not, for seconds); a dashed line
+// inside the picture keeps its dashes.
+TEST(PictureLoader, MetafileDashesFarBeyondThePictureAreSolid)
+{
+    const struct {
+        const char* Name;
+        int32_t Bottom;
+        bool Gaps;
+    } cases[] = {{"far beyond", 800000, false}, {"inside", 95, true}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        TEmfWriter emf;
+        emf.Record(38, {1, 1, 0, 0, 0});         // CreatePen: dashed, one pixel, black
+        emf.Record(37, {1});                     // SelectObject
+        emf.Record(37, {int32_t(0x80000005)});   // the stock null brush
+        emf.Record(43, {10, 10, 90, c.Bottom});  // Rectangle
+        QString error;
+        const QImage image = LoadPicture(WriteTemp(dir, QStringLiteral("dashes.emf"), emf.File()), &error);
+        ASSERT_EQ(image.size(), QSize(100, 100)) << error.toStdString();
+        int white = 0;
+        for (int y = 20; y < 90; ++y)
+            white += image.pixel(10, y) == kWhite;  // the left side
+        EXPECT_EQ(white > 0, c.Gaps) << c.Name << ": " << white << " white pixels";
+    }
+}
+
 // Bitmap mode (one bit a pixel, set bits black), written by hand: 16 x 2, uncompressed.
 TEST(PictureLoader, PsdBitmapMode)
 {
