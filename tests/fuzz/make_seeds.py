@@ -2,7 +2,8 @@
 """Writes the seed corpora of the project reader fuzz target (whole projects of every
 layout version, with web items kept whatever the file system holds, long strings and odd
 byte values) and of the output readers (the layouts of FuzzOutputFiles.h: stand-alone
-programs, packed and unpacked screen savers, some of them damaged).
+programs, packed and unpacked screen savers, some of them damaged; self-installing
+programs, with hostile entry names among them).
 
 Run from any folder: python3 make_seeds.py [CORPUS-FOLDER]  (default: corpus beside it)."""
 import os
@@ -106,9 +107,56 @@ layouts = {
     "packed-hostile-entry.bin": packed(entries=("../Show.001", "Show.999")),
     "unpacked.bin": unpacked(),
 }
-for target in ("playercore",):
+for target in ("playercore", "player"):
     folder = os.path.join(corpus, target)
     os.makedirs(folder, exist_ok=True)
     for name, data in layouts.items():
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
+
+
+# Self-installing programs: stub, installation header, document blocks, entries, end, trailer.
+def ostr(text):
+    b = text.encode("utf-8") if isinstance(text, str) else text
+    return le32(len(b)) + b
+
+
+def block(data):
+    return le32(len(data)) + data
+
+
+def installer(entries, license="License.txt", icon="", picture="", use_picture=False, extra=b"", start=None):
+    stub = b"MZ" + bytes(30)
+    header = ostr("Sea") + ostr("(c) Sea") + ostr("http://example.com") + ostr(license) + ostr("") + ostr("After.txt")
+    header += le32(0xFF0000) + le32(0x0000FF) + le32(1)
+    header += b"".join(le32(v) for v in (1, 1, 0, 1, 0, 1, 1))
+    header += ostr("Sea saver") + ostr(icon) + ostr(picture)
+    header += b"".join(le32(v) for v in (int(use_picture), 1, 0))
+    header += ostr("Luna")
+    documents = b""
+    for name, present in ((license, bool(license)), ("", False), ("After.txt", True), (icon, bool(icon)),
+                          (picture, use_picture)):
+        if present:
+            documents += block(b"text of " + name.encode())
+    body = b"".join(ostr(name) + block(data) for name, data in entries)
+    data = header + documents + body + le32(0xFFFFFFFF) + extra
+    at = len(stub) if start is None else start
+    return stub + data + le32(at) + le32(0xFFEEFFEE)
+
+
+entries = [("Sea.scr", b"MZ screen saver"), ("Sea.ssp", b"project bytes"), ("Sea.mda", bytes(range(64)))]
+installers = {
+    "installer.exe": installer(entries),
+    "installer-pictures.exe": installer(entries, icon="Sea.ico", picture="Back.bmp", use_picture=True),
+    "installer-no-entries.exe": installer([], license=""),
+    "installer-same-names.exe": installer(entries + [("Sea.ssp", b"second")]),
+    "installer-hostile-names.exe": installer([("../escape.txt", b"x"), ("C:evil", b"y"), ("a/b", b"z")]),
+    "installer-hostile-document.exe": installer(entries, license="..\\License.txt"),
+    "installer-left-over.exe": installer(entries, extra=b"left over"),
+    "installer-start-outside.exe": installer(entries, start=1 << 20),
+}
+folder = os.path.join(corpus, "installer")
+os.makedirs(folder, exist_ok=True)
+for name, data in installers.items():
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
