@@ -1,8 +1,9 @@
-// The editor program: splash, media back-end probes, the Flash module check, then the main
+// The editor program: splash, the playback engine probe, the Flash module check, then the main
 // window until it closes.
 
 #include "editor/TFormMain.h"
 #include "editor/TFormSplash.h"
+#include "media/PlaybackSupport.h"
 #include "platform/TMediaProbe.h"
 #include "system/UnitGlobe.h"
 
@@ -25,13 +26,15 @@ int main(int argc, char* argv[])
     MediaPlayerAvailable = false;
     QString startupError;
 
-    RealPlayerAvailable = ProbeRealPlayer();
+    // Both flags say whether the playback engine can play that kind of item.
+    const TPlaybackSupport playback = ProbePlaybackSupport();
+    RealPlayerAvailable = playback.RealMedia;
     if (!FlashModuleRegistered()) {
         QString detail;
         if (!RegisterFlashModule(programFolder + QStringLiteral("Bin"), &detail))
             startupError = QStringLiteral("Processing halted, Please install application again.");
     }
-    MediaPlayerAvailable = ProbeMediaPlayer();
+    MediaPlayerAvailable = playback.Movies;
 
     if (!startupError.isEmpty()) {
         splash.reset();
