@@ -19,9 +19,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include <jpeglib.h>
 
