@@ -1,4 +1,5 @@
 #include "effects/TPicShow.h"
+
 #include "TestPictures.h"
 #include "effects/TransitionRenderer.h"
 

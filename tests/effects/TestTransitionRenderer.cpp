@@ -1,4 +1,5 @@
 #include "effects/TransitionRenderer.h"
+
 #include "TestPictures.h"
 #include "effects/EffectNodes.h"
 
