@@ -55,14 +55,15 @@ TShowOptions OptionsOf(const TPlayerProject& project, const TViewerSettings& vie
 
 bool IsLiveItem(const TPlayerItem& item)
 {
-    return item.Kind == KindFlash || item.Kind == KindMovie || item.Kind == KindReal;
+    const bool webPicture = item.Kind == KindImage && item.Offset == OffsetWebAddress;
+    return webPicture || item.Kind == KindFlash || item.Kind == KindMovie || item.Kind == KindReal;
 }
 
 TSlotShape ShapeOfItem(const TPlayerProject& project, const TPlayerItem& item)
 {
     switch (item.Kind) {
     case KindFlash:
-        return project.AutoFlip ? TSlotShape::Timed : TSlotShape::Held;
+        return project.AutoFlip ? TSlotShape::UntilEnd : TSlotShape::Held;
     case KindMovie:
     case KindReal:
         return TSlotShape::UntilEnd;
@@ -138,7 +139,7 @@ TPreparedSlot PrepareSlot(const TSlotContext& context, const TSlot& slot)
     }
 
     if (IsLiveItem(item)) {
-        const bool flash = item.Kind == KindFlash;
+        const bool flash = item.Kind != KindMovie && item.Kind != KindReal;
         const std::uint8_t size = flash ? inputs.Project.FlashDisplaySize : inputs.Project.MovieDisplaySize;
         const bool random = flash ? inputs.Project.FlashRandomPosition : inputs.Project.MovieRandomPosition;
         for (std::size_t i = 0; i < context.Screens.size(); ++i) {

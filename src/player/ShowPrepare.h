@@ -47,8 +47,12 @@ struct TShowOptions {
 };
 TShowOptions OptionsOf(const TPlayerProject& project, const TViewerSettings& viewer);
 
-// How each item of the media list stays on screen.
+// How each item of the media list stays on screen: pictures (web pictures too) for the
+// image interval, movies until they end, Flash animations until they have played through
+// once with AutoFlip and for the rest of the show without.
 TSlotShape ShapeOfItem(const TPlayerProject& project, const TPlayerItem& item);
+// Items whose content an engine shows (movies, Flash animations, web pictures) over
+// their still frame.
 bool IsLiveItem(const TPlayerItem& item);
 
 TShowRunner MakeShowRunner(const TPlayerProject& project, const TShowOptions& options, std::uint64_t seed);

@@ -88,7 +88,8 @@ void TShowRunner::Prepared(int slotId, bool ok, std::int64_t now_ms, std::int64_
 
 void TShowRunner::Ended(int slotId, std::int64_t now_ms)
 {
-    if (slotId < 0 || slotId != m_current.Id || m_currentEnded)
+    // A held item stays whatever its content does.
+    if (slotId < 0 || slotId != m_current.Id || m_currentEnded || ShapeOf(m_current.Item) == TSlotShape::Held)
         return;
     m_currentEnded = true;
     m_currentEndedAt = now_ms;
@@ -108,7 +109,8 @@ void TShowRunner::Failed(int slotId, std::int64_t now_ms)
         m_current = TSlot();
         return;
     }
-    Ended(slotId, now_ms);
+    m_currentEnded = true;
+    m_currentEndedAt = now_ms;
 }
 
 void TShowRunner::BeginTransition(std::int64_t t0)

@@ -64,8 +64,9 @@ public:
     // The slot is ready to show (ok) or cannot be shown: its item is then left out of the
     // show and another one is asked for. playTime_ms is the play time of a Timed slot.
     void Prepared(int slotId, bool ok, std::int64_t now_ms, std::int64_t playTime_ms = -1);
-    // The content of a showing slot ended (or failed to play): the show goes on.
+    // The content of a showing slot ended: the show goes on (a held slot stays).
     void Ended(int slotId, std::int64_t now_ms);
+    // The content of a showing slot cannot be played: its item is left out.
     void Failed(int slotId, std::int64_t now_ms);
 
     // Brings the schedule up to now and says what is on screen.

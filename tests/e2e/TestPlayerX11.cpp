@@ -177,6 +177,58 @@ TEST(PlayerOnX11, DrawsIntoTheWindowItIsGivenAndEndsOnSigterm)
     EXPECT_TRUE(player.readAllStandardError().contains("there is no window 0x7ffffff"));
 }
 
+TEST(PlayerOnX11, FlashAnimationsPlayThroughTheFlashModule)
+{
+    const QString module = QStringLiteral(TAVOLIN_APP_DIR "/Bin/flash.ocx");
+    if (!QFileInfo::exists(module) || !QFileInfo::exists(QStringLiteral(TAVOLIN_APP_DIR "/Bin/ruffle")))
+        GTEST_SKIP() << "the Flash module or its player files are not built; Flash items cannot be shown";
+    TXServer x(640, 480);
+    ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
+    QTemporaryDir folder;
+    TScreenSaverFile project;
+    project.Title = QStringLiteral("Sea");
+    project.BackgroundKind = 0;
+    project.BackgroundSolidColor = 0x00C800;  // green around the animation
+    project.FlashDisplaySize = 4;             // half the screen, in the middle
+    TItemRecord& item = project.MediaList().Add();
+    item.Caption = QStringLiteral("anim");
+    item.FileName = QStringLiteral(TAVOLIN_FIXTURES "/swf/plain.swf");
+    item.FileExt = QStringLiteral(".swf");
+    item.Kind = KindFlash;
+    item.Offset = OffsetLocalFile;
+    item.Width = 400;
+    item.Height = 300;
+    ASSERT_TRUE(project.SaveAs(folder.filePath(QStringLiteral("Sea.ssp"))));
+    const QString scr = folder.filePath(QStringLiteral("Sea.scr"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TAVOLIN_APP_DIR "/Bin/Screensaver.bin"), scr));
+    // The module as the editor registers it.
+    QDir().mkpath(folder.filePath(QStringLiteral("config/Tavolin")));
+    QFile settings(folder.filePath(QStringLiteral("config/Tavolin/Tavolin.conf")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("[General]\nFlashModule=" + module.toUtf8() + "\n");
+    settings.close();
+
+    QProcess player;
+    player.setProcessEnvironment(PlayerEnvironment(x, folder.path()));
+    player.setProcessChannelMode(QProcess::MergedChannels);
+    player.start(scr, {QStringLiteral("/s")});
+    ASSERT_TRUE(player.waitForStarted());
+    // The animation's black stage covers the middle; the green background stays around it.
+    const bool shown = WaitFor(
+        [&] { return x.Pixel(x.Root(), 320, 240) == qRgb(0, 0, 0) && Near(x.Pixel(x.Root(), 5, 5), qRgb(0, 200, 0)); },
+        60000);
+    EXPECT_TRUE(shown) << player.readAll().toStdString();
+    EXPECT_TRUE(Near(x.Pixel(x.Root(), 320, 100), qRgb(0, 200, 0)));
+    // It stays (no AutoFlip), and nothing was left out.
+    QThread::msleep(3000);
+    EXPECT_EQ(x.Pixel(x.Root(), 320, 240), qRgb(0, 0, 0));
+    QFile log(folder.filePath(QStringLiteral("cache/Tavolin/player.log")));
+    EXPECT_FALSE(log.open(QIODevice::ReadOnly) && log.readAll().contains("left out"));
+    player.terminate();
+    EXPECT_TRUE(player.waitForFinished(20000));
+    EXPECT_EQ(player.exitCode(), 0);
+}
+
 // The processes whose program file is path.
 QList<qint64> ProcessesOf(const QString& path)
 {

@@ -263,6 +263,11 @@ TEST(ShowRunner, LiveItemsStayUntilTheirEndOrTheirPlayTime)
     prepareAll(63500, -1);
     EXPECT_EQ(runner.Advance(600000).Slot.Item, 2);  // held for the rest of the show
     EXPECT_EQ(runner.NextWake(), kNever);
+    runner.Ended(runner.Current().Id, 600000);  // even when its content says it ended
+    EXPECT_EQ(runner.Advance(700000).Slot.Item, 2);
+    EXPECT_EQ(runner.NextWake(), kNever);
+    runner.Failed(runner.Current().Id, 700000);  // but not when it cannot be played
+    EXPECT_EQ(runner.Advance(700000).Slot.Item, 0);
 }
 
 TEST(ShowRunner, AMovieThatFailsToPlayIsLeftOut)

@@ -155,9 +155,9 @@ TEST(PlayerShow, CaptionsStandAtTheirLocations)
 // A movie engine that the test drives by hand.
 class TFakeLivePlayer final : public TLivePlayer {
 public:
-    void Play(const TPlayerItem& item, const TItemPlace& place, bool mute, QSize size) override
+    void Play(const TPlayerItem& item, const TItemPlace& place, bool mute, QRect rect) override
     {
-        FrameSize = size;
+        Rect = rect;
         Played.push_back(item.Caption);
         Places.push_back(place);
         Muted = mute;
@@ -166,7 +166,7 @@ public:
     std::vector<std::string> Played;
     std::vector<TItemPlace> Places;
     bool Muted = false;
-    QSize FrameSize;
+    QRect Rect;
     int Stops = 0;
 };
 
@@ -198,7 +198,7 @@ TEST(PlayerShow, MoviesPlayInTheirPlaceUntilTheyEnd)
     RunTo(show, clock, 10);
     ASSERT_EQ(movies.Played, std::vector<std::string>{"clip"});
     EXPECT_TRUE(movies.Muted);
-    EXPECT_EQ(movies.FrameSize, QSize(200, 150));
+    EXPECT_EQ(movies.Rect, QRect(100, 75, 200, 150));
     EXPECT_EQ(movies.Places[0].Kind, TPlaceKind::File);
 
     // A frame of the movie lands in the middle half of the screen.
@@ -218,6 +218,39 @@ TEST(PlayerShow, MoviesPlayInTheirPlaceUntilTheyEnd)
     emit movies.Ended();
     EXPECT_EQ(show.LastView().Slot.Item, 1);
     EXPECT_EQ(movies.Stops, 1);
+}
+
+TEST(PlayerShow, FlashAnimationsFlipOnByThemselvesOnlyWithAutoFlip)
+{
+    EnsureGuiApplication();
+    for (const bool autoFlip : {true, false}) {
+        SCOPED_TRACE(autoFlip);
+        TTestShowProject p;
+        p.Project.AutoFlip = autoFlip;
+        p.Project.FlashDisplaySize = 6;  // full screen
+        QFile swf(p.Path(QStringLiteral("anim.swf")));
+        ASSERT_TRUE(swf.open(QIODevice::WriteOnly));
+        swf.write("FWS");
+        swf.close();
+        p.AddFile(QStringLiteral("anim.swf"), ::KindFlash, 400, 300);
+        p.AddPicture(QStringLiteral("grey.bmp"), 40, 30, qRgb(128, 128, 128));
+        TDrivenClock clock;
+        TFakeLivePlayer movies, flash;
+        TShowController show(p.Inputs(), TViewerSettings(), 1, clock, TPrepareMode::Inline);
+        show.SetPlayers(&movies, &flash, nullptr);
+        show.Start({{800, 600}});
+        RunTo(show, clock, 10);
+        ASSERT_EQ(flash.Played, std::vector<std::string>{"anim"});
+        EXPECT_TRUE(movies.Played.empty());
+        EXPECT_EQ(flash.Rect, QRect(0, 0, 800, 600));
+        EXPECT_FALSE(flash.Muted);
+        // Played through once: with AutoFlip the show goes on, without it the animation stays.
+        clock.Set(5000);
+        emit flash.Ended();
+        RunTo(show, clock, 5500);  // within the next picture's second
+        EXPECT_EQ(show.LastView().Slot.Item, autoFlip ? 1 : 0);
+        EXPECT_EQ(flash.Stops, autoFlip ? 1 : 0);
+    }
 }
 
 TEST(PlayerShow, MusicFollowsItsIntervalWithTheEngineFaked)

@@ -2,6 +2,7 @@
 
 #include "PlayerLog.h"
 #include "TEngineMedia.h"
+#include "TFlashLivePlayer.h"
 #include "TSettingsDialog.h"
 #include "TShowController.h"
 #include "TShowWindow.h"
@@ -40,19 +41,14 @@ QString Native(const std::string& path)
 // The players of live items and music. $TAVOLIN_PLAYER_SILENT keeps the sound device
 // closed (tests, machines without sound).
 struct TEngines {
-    TEngines()
-        : Movies(Audio())
-        , Flash(QStringLiteral("Flash animations cannot be played: this player has no Flash engine"))
-        , Music(Audio())
-    {}
     static TPlaybackEngine::TAudioOutput Audio()
     {
         return qEnvironmentVariableIsSet("TAVOLIN_PLAYER_SILENT") ? TPlaybackEngine::TAudioOutput::Null
                                                                   : TPlaybackEngine::TAudioOutput::Device;
     }
-    TEngineLivePlayer Movies;
-    TMissingLivePlayer Flash;
-    TEngineMusicPlayer Music;
+    TEngineLivePlayer Movies{Audio()};
+    TEngineMusicPlayer Music{Audio()};
+    std::unique_ptr<TLivePlayer> Flash;
 };
 
 bool SaveScreenshot(QWidget& window, const QString& path)
@@ -152,12 +148,15 @@ int RunShow(const TShowInputs& inputs, const TLaunch& launch, const QString& scr
     TSteadyClock clock;
     TEngines engines;
     TShowController show(inputs, LoadViewerSettings(p), ShowSeed(launch), clock, TPrepareMode::Worker);
-    show.SetPlayers(&engines.Movies, &engines.Flash, &engines.Music);
     QuitOnTerminationSignals();
     ReportFirstFrame(show);
 
+    // A window only tries a show out: nothing but closing it ends it.
     const bool inWindow = launch.Mode == TLaunchMode::Window;
-    const TEndRules rules{inWindow ? false : !p.DisableKeyPress, inWindow ? false : !p.DisableMouse};
+    const TEndRules rules{inWindow ? false : !p.DisableMouse};
+    TKeyEnd keys(!inWindow && !p.DisableKeyPress);
+    qApp->installEventFilter(&keys);
+    QObject::connect(&keys, &TKeyEnd::EndRequested, qApp, &QCoreApplication::quit);
     std::vector<std::unique_ptr<TShowWindow>> windows;
     const QList<QScreen*> screens =
         inWindow ? QList<QScreen*>{QGuiApplication::primaryScreen()} : QGuiApplication::screens();
@@ -168,6 +167,10 @@ int RunShow(const TShowInputs& inputs, const TLaunch& launch, const QString& scr
         QObject::connect(window.get(), &TShowWindow::EndRequested, qApp, &QCoreApplication::quit);
         windows.push_back(std::move(window));
     }
+    // Flash animations and web pictures play in the first screen's window.
+    engines.Flash = std::make_unique<TFlashLivePlayer>(
+        windows[0].get(), p.FlashAllowMouse ? TFlashMouse::Allowed : TFlashMouse::Refused, p.AutoFlip);
+    show.SetPlayers(&engines.Movies, engines.Flash.get(), &engines.Music);
     QObject::connect(&show, &TShowController::FramesChanged, [&windows] {
         for (auto& window : windows)
             window->update();
@@ -192,6 +195,8 @@ int RunShow(const TShowInputs& inputs, const TLaunch& launch, const QString& scr
                 restart->start();
         });
     } else {
+        // No pointer over the show, the Flash view included.
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
         for (int i = 0; i < screens.size(); ++i) {
             const QRect geometry = screens[i]->geometry();
             sizes.push_back({geometry.width(), geometry.height()});
@@ -240,8 +245,10 @@ int RunEmbedded(const TShowInputs& inputs, const TLaunch& launch)
     }
     TSteadyClock clock;
     TEngines engines;
+    engines.Flash = std::make_unique<TMissingLivePlayer>(
+        QStringLiteral("Flash animations and web items are not shown in another program's window"));
     TShowController show(inputs, LoadViewerSettings(inputs.Project), ShowSeed(launch), clock, TPrepareMode::Worker);
-    show.SetPlayers(&engines.Movies, &engines.Flash, &engines.Music);
+    show.SetPlayers(&engines.Movies, engines.Flash.get(), &engines.Music);
     QObject::connect(&show, &TShowController::FramesChanged, [&] { output.Show(show.Frame(0)); });
     QObject::connect(&output, &TX11Output::Exposed, [&] {
         if (show.ScreenCount() > 0)

@@ -53,12 +53,11 @@ TPlaybackEngine& TEngineLivePlayer::Engine()
     return *m_engine;
 }
 
-void TEngineLivePlayer::Play(const player::TPlayerItem& item, const player::TItemPlace& place, bool mute,
-                             QSize frameSize)
+void TEngineLivePlayer::Play(const player::TPlayerItem& item, const player::TItemPlace& place, bool mute, QRect rect)
 {
     TPlaybackEngine& engine = Engine();
     engine.SetMuted(mute);
-    engine.SetFrameSize(frameSize);
+    engine.SetFrameSize(rect.size());
     QString reason;
     if (!LoadIntoEngine(engine, item, place, reason))
         QMetaObject::invokeMethod(

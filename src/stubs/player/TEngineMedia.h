@@ -12,7 +12,7 @@ class TEngineLivePlayer final : public TLivePlayer {
 public:
     explicit TEngineLivePlayer(TPlaybackEngine::TAudioOutput audio, QObject* parent = nullptr);
     ~TEngineLivePlayer() override;
-    void Play(const player::TPlayerItem& item, const player::TItemPlace& place, bool mute, QSize frameSize) override;
+    void Play(const player::TPlayerItem& item, const player::TItemPlace& place, bool mute, QRect rect) override;
     void Stop() override;
 
 private:

@@ -2,7 +2,7 @@
 
 #include <QMetaObject>
 
-void TMissingLivePlayer::Play(const player::TPlayerItem&, const player::TItemPlace&, bool, QSize)
+void TMissingLivePlayer::Play(const player::TPlayerItem&, const player::TItemPlace&, bool, QRect)
 {
     QMetaObject::invokeMethod(
         this, [this] { emit Failed(m_reason); }, Qt::QueuedConnection);

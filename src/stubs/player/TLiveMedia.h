@@ -6,7 +6,7 @@
 
 #include <QImage>
 #include <QObject>
-#include <QSize>
+#include <QRect>
 #include <QString>
 
 // Movies and channels, and Flash animations: frames for the screens, the end, a failure.
@@ -14,9 +14,9 @@ class TLivePlayer : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
-    // Starts playing the item at place (a path, a byte range or an address); its frames
-    // are wanted at frameSize (empty: their own size).
-    virtual void Play(const player::TPlayerItem& item, const player::TItemPlace& place, bool mute, QSize frameSize) = 0;
+    // Starts playing the item at place (a path, a byte range or an address) in rect of the
+    // first screen; frames, when the player delivers them, are wanted at rect's size.
+    virtual void Play(const player::TPlayerItem& item, const player::TItemPlace& place, bool mute, QRect rect) = 0;
     virtual void Stop() = 0;
 
 signals:
@@ -46,7 +46,7 @@ public:
         : TLivePlayer(parent)
         , m_reason(std::move(reason))
     {}
-    void Play(const player::TPlayerItem&, const player::TItemPlace&, bool, QSize) override;
+    void Play(const player::TPlayerItem&, const player::TItemPlace&, bool, QRect) override;
     void Stop() override {}
 
 private:

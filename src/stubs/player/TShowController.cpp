@@ -175,14 +175,9 @@ void TShowController::TakePrepared(std::uint64_t generation, TPreparedSlot prepa
     }
     for (std::size_t i = 0; i < m_screens.size() && i < prepared.Stills.size(); ++i)
         m_screens[i]->AddSlot(slot.Id, std::move(prepared.Stills[i]));
-    std::int64_t playTime = -1;
-    if (!prepared.LiveRects.empty()) {
+    if (!prepared.LiveRects.empty())
         m_liveRects[slot.Id] = prepared.LiveRects;
-        const TPlayerItem& item = m_inputs.Project.MediaList[static_cast<std::size_t>(slot.Item)];
-        if (m_runner->ShapeOf(slot.Item) == TSlotShape::Timed && item.Length > 0)
-            playTime = static_cast<std::int64_t>(item.Length / kDefaultFlashRate * 1000.0);
-    }
-    m_runner->Prepared(slot.Id, true, now, playTime);
+    m_runner->Prepared(slot.Id, true, now);
 }
 
 void TShowController::HandleRequests()
@@ -257,14 +252,17 @@ void TShowController::Schedule()
 void TShowController::StartLive(const TShowView& view)
 {
     const TPlayerItem& item = m_inputs.Project.MediaList[static_cast<std::size_t>(view.Slot.Item)];
-    const bool flash = item.Kind == KindFlash;
+    // Flash animations and web pictures go to the Flash player, movies to the engine.
+    const bool flash = item.Kind == KindFlash || (item.Kind == KindImage && item.Offset == OffsetWebAddress);
     TLivePlayer* player = flash ? m_flash : m_movies;
     m_liveSlot = view.Slot.Id;
     if (!player) {
         // Headless, the content's time passes without its frames: it ends after its
-        // stored play time (or the image interval when that is unknown).
+        // stored play time (Flash: its frames at 12 a second; otherwise the image
+        // interval when that is unknown).
         if (m_runner->ShapeOf(view.Slot.Item) == TSlotShape::UntilEnd) {
-            const std::int64_t length = item.Length > 0 ? std::int64_t(item.Length) * 1000 : 0;
+            const double seconds = item.Kind == KindFlash ? item.Length / kDefaultFlashRate : item.Length;
+            const std::int64_t length = item.Length > 0 ? static_cast<std::int64_t>(seconds * 1000.0) : 0;
             m_runner->Ended(view.Slot.Id,
                             view.PhaseStart_ms + (length > 0 ? length : m_runner->Timing().ImageInterval_ms));
         }
@@ -272,16 +270,13 @@ void TShowController::StartLive(const TShowView& view)
     }
     m_livePlayer = player;
     const bool mute = flash ? false : m_inputs.Project.MovieMute;
-    // Frames come at the size of the largest place they take, so they are scaled once.
-    QSize frameSize;
+    QRect rect;
     const auto rects = m_liveRects.find(view.Slot.Id);
-    if (rects != m_liveRects.end()) {
-        for (const TPictureRect& r : rects->second) {
-            if (r.Width * r.Height > frameSize.width() * frameSize.height())
-                frameSize = QSize(r.Width, r.Height);
-        }
+    if (rects != m_liveRects.end() && !rects->second.empty()) {
+        const TPictureRect& r = rects->second.front();
+        rect = QRect(r.X, r.Y, r.Width, r.Height);
     }
-    player->Play(item, PlaceOfItem(m_inputs, item), mute, frameSize);
+    player->Play(item, PlaceOfItem(m_inputs, item), mute, rect);
 }
 
 void TShowController::StopLive()

@@ -13,9 +13,6 @@ TShowWindow::TShowWindow(std::function<QImage()> frame, TEndRules rules, QWidget
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
-    m_escape.setSingleShot(true);
-    m_escape.setInterval(kEscapeHold_ms);
-    connect(&m_escape, &QTimer::timeout, this, &TShowWindow::EndRequested);
 }
 
 void TShowWindow::paintEvent(QPaintEvent*)
@@ -29,20 +26,6 @@ void TShowWindow::paintEvent(QPaintEvent*)
         return;
     }
     painter.drawImage(0, 0, frame);
-}
-
-void TShowWindow::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
-        m_escape.start();
-    if (m_rules.Keys && !event->isAutoRepeat())
-        emit EndRequested();
-}
-
-void TShowWindow::keyReleaseEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape && !event->isAutoRepeat())
-        m_escape.stop();
 }
 
 void TShowWindow::mousePressEvent(QMouseEvent*)
@@ -67,4 +50,29 @@ void TShowWindow::mouseMoveEvent(QMouseEvent* event)
 void TShowWindow::resizeEvent(QResizeEvent*)
 {
     emit Resized(size());
+}
+
+TKeyEnd::TKeyEnd(bool keysEnd, QObject* parent)
+    : QObject(parent)
+    , m_keysEnd(keysEnd)
+{
+    m_escape.setSingleShot(true);
+    m_escape.setInterval(kEscapeHold_ms);
+    connect(&m_escape, &QTimer::timeout, this, &TKeyEnd::EndRequested);
+}
+
+bool TKeyEnd::eventFilter(QObject* watched, QEvent* event)
+{
+    // Every key event passes the application filter once per receiver on its way up:
+    // only those that reach a window are counted.
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && watched->isWindowType()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat()) {
+            if (key->key() == Qt::Key_Escape)
+                event->type() == QEvent::KeyPress ? m_escape.start() : m_escape.stop();
+            if (event->type() == QEvent::KeyPress && m_keysEnd)
+                emit EndRequested();
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A window that shows one screen of a show: full screen without a cursor, or a normal
-// resizable window for trying a show out. It ends the show on a key, a click or a mouse
-// move beyond a few pixels, unless the project says otherwise; Escape held for two
-// seconds always ends it.
+// resizable window for trying a show out. It ends the show on a click or a mouse move
+// beyond a few pixels, unless the project says otherwise. Keys are watched for the whole
+// application by TKeyEnd (a Flash view may hold the focus): a key press ends the show
+// unless the project says otherwise, and Escape held for two seconds always does.
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -13,7 +14,6 @@
 #include <functional>
 
 struct TEndRules {
-    bool Keys = true;   // a key press ends the show
     bool Mouse = true;  // a click or a move ends the show
 };
 
@@ -25,7 +25,6 @@ public:
 
     // Moves beyond this many pixels end the show.
     static constexpr int kMoveTolerance = 8;
-    static constexpr int kEscapeHold_ms = 2000;
 
 signals:
     void EndRequested();
@@ -33,8 +32,6 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -44,5 +41,22 @@ private:
     TEndRules m_rules;
     bool m_hasOrigin = false;
     QPoint m_origin;
+};
+
+// Watches the keys of every window of the application (install it on the application).
+class TKeyEnd : public QObject {
+    Q_OBJECT
+public:
+    explicit TKeyEnd(bool keysEnd, QObject* parent = nullptr);
+    static constexpr int kEscapeHold_ms = 2000;
+
+signals:
+    void EndRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool m_keysEnd;
     QTimer m_escape;
 };

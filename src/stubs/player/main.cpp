@@ -93,6 +93,13 @@ int main(int argc, char** argv)
         return RunSettings(inputs, launch, screenshot);
     }
     default: {
+        // The Flash module's web engine shares its drawing contexts, set before the
+        // application exists.
+        bool flash = false;
+        for (const player::TPlayerItem& item : inputs.Project.MediaList)
+            flash = flash || item.Kind == player::KindFlash || item.Offset == player::OffsetWebAddress;
+        if (flash)
+            QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication app(argc, argv);
         return RunShow(inputs, launch, screenshot);
     }
