@@ -5,10 +5,14 @@
 #include "PlayerTestSupport.h"
 
 #include "TShowController.h"
+#include "TShowWindow.h"
 
 #include "player/Composer.h"
 
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
 
 #include <functional>
 
@@ -348,6 +352,60 @@ TEST(PlayerShow, ItemsThatCannotBeShownAreLeftOutAndLogged)
             message += qGray(frame.pixel(x, y)) > 160;
     EXPECT_GT(message, 20) << "the message is written over the background";
     qputenv("XDG_CACHE_HOME", oldCache);
+}
+
+TEST(PlayerShow, KeysEndTheShowUnlessTheProjectSaysOtherwiseAndEscapeHeldAlwaysDoes)
+{
+    EnsureGuiApplication();
+    QWindow window;
+    auto key = [&window](QEvent::Type type, int code) {
+        QKeyEvent event(type, code, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &event);
+    };
+    {
+        TKeyEnd keys(true);
+        qApp->installEventFilter(&keys);
+        QSignalSpy end(&keys, &TKeyEnd::EndRequested);
+        key(QEvent::KeyPress, Qt::Key_A);
+        EXPECT_EQ(end.count(), 1);
+        qApp->removeEventFilter(&keys);
+    }
+    TKeyEnd keys(false);
+    qApp->installEventFilter(&keys);
+    QSignalSpy end(&keys, &TKeyEnd::EndRequested);
+    key(QEvent::KeyPress, Qt::Key_A);
+    key(QEvent::KeyPress, Qt::Key_Escape);
+    QTest::qWait(TKeyEnd::kEscapeHold_ms / 2);
+    key(QEvent::KeyRelease, Qt::Key_Escape);  // let go too early
+    QTest::qWait(TKeyEnd::kEscapeHold_ms);
+    EXPECT_EQ(end.count(), 0);
+    key(QEvent::KeyPress, Qt::Key_Escape);
+    EXPECT_TRUE(end.wait(TKeyEnd::kEscapeHold_ms * 2));
+    qApp->removeEventFilter(&keys);
+}
+
+TEST(PlayerShow, TheMouseEndsTheShowBeyondAFewPixelsUnlessTheProjectSaysOtherwise)
+{
+    EnsureGuiApplication();
+    for (const bool mouseEnds : {true, false}) {
+        SCOPED_TRACE(mouseEnds);
+        TShowWindow window([] { return QImage(); }, TEndRules{mouseEnds});
+        window.resize(200, 100);
+        QSignalSpy end(&window, &TShowWindow::EndRequested);
+        auto move = [&window](QPoint at) {
+            QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&window, &event);
+        };
+        move({50, 50});  // where the mouse rests when the show begins
+        move({50 + TShowWindow::kMoveTolerance / 2, 50});
+        EXPECT_EQ(end.count(), 0);
+        move({50 + TShowWindow::kMoveTolerance + 5, 50});
+        EXPECT_EQ(end.count(), mouseEnds ? 1 : 0);
+        QMouseEvent click(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &click);
+        EXPECT_EQ(end.count(), mouseEnds ? 2 : 0);
+    }
 }
 
 }  // namespace
