@@ -12,8 +12,6 @@ namespace {
 constexpr size_t kMaxSavedStates = 4096;
 // The widest pen the painter takes.
 constexpr double kMaxPenWidth = 32767;
-// The most dashes a line reaching beyond the picture is drawn with.
-constexpr double kMaxDashes = 4096;
 
 // Pen styles and flags of the metafile formats.
 constexpr uint32_t kPenStyleMask = 0x0F;
@@ -31,6 +29,86 @@ double AngleOf(const QRectF& box, QPointF p)
 {
     const QPointF c = Centre(box);
     return std::atan2(-(p.y() - c.y()) * box.width(), (p.x() - c.x()) * box.height()) * 180.0 / std::numbers::pi;
+}
+
+// The part of a closed polygon inside box (Sutherland-Hodgman): every edge inside box
+// stays, and the new edges run along box.
+QPolygonF ClipPolygon(const QPolygonF& polygon, const QRectF& box)
+{
+    QPolygonF out = polygon;
+    const auto clip = [&out](const auto& inside, const auto& cross) {
+        const QPolygonF in = out;
+        out.clear();
+        for (qsizetype i = 0; i < in.size(); ++i) {
+            const QPointF a = in[(i + in.size() - 1) % in.size()], b = in[i];
+            if (inside(b)) {
+                if (!inside(a))
+                    out.append(cross(a, b));
+                out.append(b);
+            } else if (inside(a)) {
+                out.append(cross(a, b));
+            }
+        }
+    };
+    const auto atX = [](double x) {
+        return
+            [x](QPointF a, QPointF b) { return QPointF(x, a.y() + (x - a.x()) / (b.x() - a.x()) * (b.y() - a.y())); };
+    };
+    const auto atY = [](double y) {
+        return
+            [y](QPointF a, QPointF b) { return QPointF(a.x() + (y - a.y()) / (b.y() - a.y()) * (b.x() - a.x()), y); };
+    };
+    const double left = box.left(), right = box.right(), top = box.top(), bottom = box.bottom();
+    clip([left](QPointF p) { return p.x() >= left; }, atX(left));
+    clip([right](QPointF p) { return p.x() <= right; }, atX(right));
+    clip([top](QPointF p) { return p.y() >= top; }, atY(top));
+    clip([bottom](QPointF p) { return p.y() <= bottom; }, atY(bottom));
+    return out;
+}
+
+// The parts of an open polyline inside box (Liang-Barsky for each segment).
+std::vector<QPolygonF> ClipPolyline(const QPolygonF& line, const QRectF& box)
+{
+    std::vector<QPolygonF> pieces;
+    QPolygonF piece;
+    const auto finish = [&] {
+        if (piece.size() >= 2)
+            pieces.push_back(piece);
+        piece.clear();
+    };
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        const QPointF a = line[i - 1], d = line[i] - line[i - 1];
+        double from = 0, to = 1;
+        const double p[4] = {-d.x(), d.x(), -d.y(), d.y()};
+        const double q[4] = {a.x() - box.left(), box.right() - a.x(), a.y() - box.top(), box.bottom() - a.y()};
+        bool visible = true;
+        for (int k = 0; k < 4 && visible; ++k) {
+            if (p[k] == 0) {
+                visible = q[k] >= 0;
+            } else {
+                const double t = q[k] / p[k];
+                if (p[k] < 0)
+                    from = std::max(from, t);
+                else
+                    to = std::min(to, t);
+                visible = from <= to;
+            }
+        }
+        if (!visible) {
+            finish();
+            continue;
+        }
+        const QPointF start = a + d * from, end = a + d * to;
+        if (piece.isEmpty() || piece.last() != start) {
+            finish();
+            piece.append(start);
+        }
+        piece.append(end);
+        if (to < 1)
+            finish();
+    }
+    finish();
+    return pieces;
 }
 
 }  // namespace
@@ -52,10 +130,12 @@ TMetafileCanvas::~TMetafileCanvas()
 
 QPen TMetafileCanvas::MakePen(uint32_t style, double width, QColor colour)
 {
+    // Widths the painter refuses (negative, not a number, too wide) are kept out.
+    const double usable = width > 0 ? std::min(width, kMaxPenWidth) : 0;
     QPen pen(colour);
-    pen.setWidthF(std::min(width, kMaxPenWidth));
-    pen.setCosmetic(width <= 0);
-    if (width <= 0)
+    pen.setWidthF(usable);
+    pen.setCosmetic(usable <= 0);
+    if (usable <= 0)
         pen.setWidth(1);
     switch (style & kPenStyleMask) {
     case 1:
@@ -221,7 +301,7 @@ void TMetafileCanvas::RestoreDC(int level)
     }
 }
 
-QPen TMetafileCanvas::DevicePen(const QRectF& bounds) const
+QPen TMetafileCanvas::DevicePen() const
 {
     QPen pen = State.Pen;
     const QTransform& t = P.transform();
@@ -232,19 +312,40 @@ QPen TMetafileCanvas::DevicePen(const QRectF& bounds) const
     // stretched mapping.
     if (!pen.isCosmetic() && scale > 0 && pen.widthF() * scale > limit)
         pen.setWidthF(limit / scale);
-    // The painter goes through every dash of a line, seen or not: a dashed line reaching
-    // far beyond the picture is drawn solid once it would take more than kMaxDashes.
-    if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen) {
-        const QRectF device = t.mapRect(bounds);
-        const double extent = std::max(device.width(), device.height());
-        double pattern = 0;
-        for (const double length : pen.dashPattern())
-            pattern += length;
-        const double period = pattern * std::max(pen.isCosmetic() ? 1.0 : pen.widthF() * scale, 1.0);
-        if (extent > limit && !(extent <= kMaxDashes * period))
-            pen.setStyle(Qt::SolidLine);
-    }
     return pen;
+}
+
+QPainterPath TMetafileCanvas::BoundedPath(const QPainterPath& path, TPathUse use) const
+{
+    // The painter's cost grows with the size of a shape in pixels up to millions of them,
+    // wherever the picture lies. A shape reaching further than twice the picture's larger
+    // side beyond it is cut there: a pen is never wider than that (DevicePen), so the cut
+    // edges stay out of sight.
+    const double width = P.device()->width(), height = P.device()->height();
+    const double margin = 2 * std::max(width, height) + 2;
+    const QRectF box(-margin, -margin, width + 2 * margin, height + 2 * margin);
+    const QTransform& t = P.transform();
+    if (box.contains(t.mapRect(path.controlPointRect())))
+        return path;
+    bool invertible = false;
+    const QTransform back = t.inverted(&invertible);
+    if (!invertible)
+        return path;
+    QPainterPath bounded;
+    bounded.setFillRule(path.fillRule());
+    for (const QPolygonF& polygon : path.toSubpathPolygons(t)) {
+        if (use == TPathUse::Fill || polygon.isClosed()) {
+            const QPolygonF part = ClipPolygon(polygon, box);
+            if (part.size() >= 2) {
+                bounded.addPolygon(back.map(part));
+                bounded.closeSubpath();
+            }
+        } else {
+            for (const QPolygonF& piece : ClipPolyline(polygon, box))
+                bounded.addPolygon(back.map(piece));
+        }
+    }
+    return bounded;
 }
 
 void TMetafileCanvas::DrawShape(const QPainterPath& path, bool fill)
@@ -253,9 +354,11 @@ void TMetafileCanvas::DrawShape(const QPainterPath& path, bool fill)
         Path.addPath(path);
         return;
     }
-    P.setPen(DevicePen(path.controlPointRect()));
+    // Filled shapes are closed; a line is stroked only.
+    const QPainterPath bounded = BoundedPath(path, fill ? TPathUse::Fill : TPathUse::Stroke);
+    P.setPen(DevicePen());
     P.setBrush(fill ? State.Brush : QBrush(Qt::NoBrush));
-    P.drawPath(path);
+    P.drawPath(bounded);
 }
 
 void TMetafileCanvas::MoveTo(QPointF p)
@@ -272,8 +375,14 @@ void TMetafileCanvas::LineTo(QPointF p)
             Path.moveTo(State.Position);
         Path.lineTo(p);
     } else {
-        P.setPen(DevicePen(QRectF(State.Position, p).normalized()));
-        P.drawLine(State.Position, p);
+        QPainterPath line(State.Position);
+        line.lineTo(p);
+        const QPainterPath bounded = BoundedPath(line, TPathUse::Stroke);
+        P.setPen(DevicePen());
+        if (bounded == line)
+            P.drawLine(State.Position, p);
+        else
+            P.drawPath(bounded);
     }
     State.Position = p;
 }
@@ -313,9 +422,10 @@ void TMetafileCanvas::PolyBezier(const QPolygonF& points, bool fromCurrent)
         State.Position = target.currentPosition();
     if (InPath)
         return;
-    P.setPen(DevicePen(path.controlPointRect()));
+    const QPainterPath bounded = BoundedPath(path, TPathUse::Stroke);
+    P.setPen(DevicePen());
     P.setBrush(Qt::NoBrush);
-    P.drawPath(path);
+    P.drawPath(bounded);
 }
 
 void TMetafileCanvas::Polygon(const QPolygonF& points)
@@ -394,7 +504,13 @@ void TMetafileCanvas::Arc(ArcKind kind, const QRectF& rawBox, QPointF start, QPo
 
 void TMetafileCanvas::FillRect(const QRectF& box, const QBrush& brush)
 {
-    P.fillRect(box.normalized(), brush);
+    QPainterPath area;
+    area.addRect(box.normalized());
+    const QPainterPath bounded = BoundedPath(area, TPathUse::Fill);
+    if (bounded == area)
+        P.fillRect(box.normalized(), brush);
+    else
+        P.fillPath(bounded, brush);
 }
 
 void TMetafileCanvas::PatBlt(const QRectF& box, uint32_t rop)
@@ -420,7 +536,7 @@ void TMetafileCanvas::TextOut(QPointF at, const QString& text, const QRectF* opa
     if (opaqueBox && !clipped)
         FillRect(*opaqueBox, State.BkColour);
     if (opaqueBox && clipped)
-        P.setClipRect(opaqueBox->normalized(), Qt::IntersectClip);
+        ClipToRect(*opaqueBox);
     // Fonts need the GUI application object; a program without one gets no text rather
     // than an abort.
     if (text.isEmpty() || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -515,14 +631,15 @@ void TMetafileCanvas::FillPath()
 {
     InPath = false;
     Path.setFillRule(FillRule());
-    P.fillPath(Path, State.Brush);
+    P.fillPath(BoundedPath(Path, TPathUse::Fill), State.Brush);
     Path = QPainterPath();
 }
 
 void TMetafileCanvas::StrokePath()
 {
     InPath = false;
-    P.strokePath(Path, DevicePen(Path.controlPointRect()));
+    const QPainterPath bounded = BoundedPath(Path, TPathUse::Stroke);
+    P.strokePath(bounded, DevicePen());
     Path = QPainterPath();
 }
 
@@ -530,9 +647,10 @@ void TMetafileCanvas::StrokeAndFillPath()
 {
     InPath = false;
     Path.setFillRule(FillRule());
-    P.setPen(DevicePen(Path.controlPointRect()));
-    P.setBrush(State.Brush);
-    P.drawPath(Path);
+    // Filled as closed figures, stroked as drawn.
+    const QPainterPath stroked = BoundedPath(Path, TPathUse::Stroke);
+    P.fillPath(BoundedPath(Path, TPathUse::Fill), State.Brush);
+    P.strokePath(stroked, DevicePen());
     Path = QPainterPath();
 }
 
@@ -540,13 +658,24 @@ void TMetafileCanvas::SelectClipPath()
 {
     InPath = false;
     Path.setFillRule(FillRule());
-    P.setClipPath(Path, Qt::IntersectClip);
+    P.setClipPath(BoundedPath(Path, TPathUse::Fill), Qt::IntersectClip);
     Path = QPainterPath();
+}
+
+void TMetafileCanvas::ClipToRect(const QRectF& box)
+{
+    QPainterPath area;
+    area.addRect(box.normalized());
+    const QPainterPath bounded = BoundedPath(area, TPathUse::Fill);
+    if (bounded == area)
+        P.setClipRect(box.normalized(), Qt::IntersectClip);
+    else
+        P.setClipPath(bounded, Qt::IntersectClip);
 }
 
 void TMetafileCanvas::IntersectClipRect(const QRectF& box)
 {
-    P.setClipRect(box.normalized(), Qt::IntersectClip);
+    ClipToRect(box);
 }
 
 void TMetafileCanvas::ExcludeClipRect(const QRectF& box)
@@ -563,7 +692,7 @@ void TMetafileCanvas::ExcludeClipRect(const QRectF& box)
     }
     QPainterPath hole;
     hole.addRect(box.normalized());
-    P.setClipPath(area.subtracted(hole));
+    P.setClipPath(area.subtracted(BoundedPath(hole, TPathUse::Fill)));
 }
 
 void TMetafileCanvas::ResetClip()

@@ -145,9 +145,15 @@ private:
         TGdiMapping Mapping;
     };
     void DrawShape(const QPainterPath& path, bool fill);
-    // The current pen for a line or shape within bounds (logical units), no wider and with
-    // no more dashes than the picture needs.
-    QPen DevicePen(const QRectF& bounds) const;
+    // The part of path the picture can show, in logical units: path itself, or for a path
+    // reaching far beyond the picture its part near it, every figure closed for filling
+    // (TPathUse::Fill) or open figures left open for stroking.
+    enum class TPathUse { Fill, Stroke };
+    QPainterPath BoundedPath(const QPainterPath& path, TPathUse use) const;
+    // Narrows the clipping to box (logical units).
+    void ClipToRect(const QRectF& box);
+    // The current pen, no wider than the picture needs.
+    QPen DevicePen() const;
     Qt::FillRule FillRule() const { return State.Winding ? Qt::WindingFill : Qt::OddEvenFill; }
 
     QPainter& P;

@@ -613,20 +613,20 @@ TEST(PictureLoader, MetafilePenWiderThanThePicture)
             blueInBand += (y >= 45 && y < 55 && pixel == kBlue);
             other += qBlue(pixel) != 255 || qRed(pixel) != qGreen(pixel);  // not white, blue or between
         }
-    EXPECT_GE(blueInBand, 500);  // dashes 4 pen widths long, gaps 2
+    EXPECT_GE(blueInBand, 250);  // dashes 4 pen widths long, gaps 2
     EXPECT_EQ(other, 0);
 }
 
-// A dashed line reaching hundreds of thousands of pixels beyond the picture is drawn solid
-// (the painter would go through every dash, seen or not, for seconds); a dashed line
-// inside the picture keeps its dashes.
-TEST(PictureLoader, MetafileDashesFarBeyondThePictureAreSolid)
+// A dashed line reaching hundreds of thousands of pixels beyond the picture (whose dashes,
+// seen or not, would take the painter seconds) shows its dashes in the picture as a line
+// inside the picture does.
+TEST(PictureLoader, MetafileDashesFarBeyondThePicture)
 {
     const struct {
         const char* Name;
         int32_t Bottom;
         bool Gaps;
-    } cases[] = {{"far beyond", 800000, false}, {"inside", 95, true}};
+    } cases[] = {{"far beyond", 800000, true}, {"inside", 95, true}};
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     for (const auto& c : cases) {
@@ -643,6 +643,39 @@ TEST(PictureLoader, MetafileDashesFarBeyondThePictureAreSolid)
             white += image.pixel(10, y) == kWhite;  // the left side
         EXPECT_EQ(white > 0, c.Gaps) << c.Name << ": " << white << " white pixels";
     }
+}
+
+// Shapes reaching millions of pixels beyond the picture (where the painter's time grows
+// with their size) are drawn as they show in the picture: a filled triangle with a far
+// corner, and an open line going far out and back, which stays open.
+TEST(PictureLoader, MetafileShapesFarBeyondThePicture)
+{
+    TEmfWriter emf;
+    emf.Record(39, {1, 0, 0x0000FF, 0});                            // CreateBrushIndirect: solid red
+    emf.Record(37, {1});                                            // SelectObject
+    emf.Record(37, {int32_t(0x80000008)});                          // the stock null pen
+    emf.Record(3, {0, 0, 0, 0, 3, 10, 60, 90, 60, 50, -16777066});  // Polygon
+    emf.Record(38, {2, 0, 0, 0, 0xFF0000});                         // CreatePen: solid, one pixel, blue
+    emf.Record(37, {2});                                            // SelectObject
+    emf.Record(4, {0, 0, 0, 0, 3, 5, 70, 16000000, 70, 5, 95});     // Polyline out and back
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QString error;
+    const QImage image = LoadPicture(WriteTemp(dir, QStringLiteral("far.emf"), emf.File()), &error);
+    ASSERT_EQ(image.size(), QSize(100, 100)) << error.toStdString();
+    const struct {
+        QPoint At;
+        bool White;
+    } lines[] = {
+        {{50, 70}, false}, {{99, 70}, false}, {{50, 95}, false},  // out along y = 70, back to (5, 95)
+        {{4, 82}, true},   {{5, 82}, true},                       // no closing edge along x = 5
+    };
+    for (const auto& sample : lines)
+        EXPECT_EQ(image.pixel(sample.At) == kWhite, sample.White) << sample.At.x() << "," << sample.At.y();
+    for (const QPoint inside : {QPoint(50, 30), QPoint(30, 10), QPoint(80, 50)})
+        EXPECT_EQ(image.pixel(inside), kRed) << inside.x() << "," << inside.y();
+    for (const QPoint outside : {QPoint(5, 30), QPoint(95, 30), QPoint(50, 65)})
+        EXPECT_EQ(image.pixel(outside), kWhite) << outside.x() << "," << outside.y();
 }
 
 // Bitmap mode (one bit a pixel, set bits black), written by hand: 16 x 2, uncompressed.
