@@ -26,8 +26,16 @@ QString Mapped()
     return QString::fromLocal8Bit(maps.readAll());
 }
 
+// A loaded module stays for the life of the process, so the cases that need none loaded
+// can only run in a process of their own (as CTest runs them).
+#define SKIP_WHEN_A_MODULE_IS_LOADED()                                                                                 \
+    if (TFlashModule::IsLoaded())                                                                                      \
+    GTEST_SKIP() << "an earlier case of this process loaded the module; run each case on its own (ctest "              \
+                    "does)"
+
 TEST(FlashModuleLoad, NothingOfTheEngineIsInTheProcessUntilLoaded)
 {
+    SKIP_WHEN_A_MODULE_IS_LOADED();
     TTempSettings settings;
     EXPECT_FALSE(Mapped().contains(QLatin1String("libQt6WebEngineCore")));
     EXPECT_FALSE(Mapped().contains(QLatin1String("flash.ocx")));
@@ -89,6 +97,7 @@ class FlashModuleLoadFails : public ::testing::TestWithParam<TLoadCase> {};
 
 TEST_P(FlashModuleLoadFails, WithAReason)
 {
+    SKIP_WHEN_A_MODULE_IS_LOADED();
     TTempSettings settings;
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -133,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FlashModuleLoad, LooksBesideTheProgramThenAtTheRegisteredModule)
 {
+    SKIP_WHEN_A_MODULE_IS_LOADED();
     TTempSettings settings;
     QTemporaryDir folder;
     const QString program = folder.filePath(QStringLiteral("app"));
