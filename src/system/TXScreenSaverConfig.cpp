@@ -48,10 +48,16 @@ void TabTo(QByteArray& out, int& column, int to)
     }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
 
 // A line without its trailing carriage return.
-QByteArray Content(const QByteArray& line) { return line.endsWith('\r') ? line.chopped(1) : line; }
+QByteArray Content(const QByteArray& line)
+{
+    return line.endsWith('\r') ? line.chopped(1) : line;
+}
 
 // True when the line ends in an odd number of backslashes: the value goes on.
 bool Continues(const QByteArray& line)
@@ -142,8 +148,8 @@ struct TStreamChar {
 
 struct TProgramSpan {
     TXScreenSaverConfig::TProgram Program;
-    int Start = 0; // stream index of the first character that is not blank
-    int End = 0;   // stream index after the separator (or after the text when there is none)
+    int Start = 0;  // stream index of the first character that is not blank
+    int End = 0;    // stream index after the separator (or after the text when there is none)
     bool Separated = false;
 };
 
@@ -152,7 +158,7 @@ struct TProgramsBlock {
     int Last = -1;
     std::vector<TStreamChar> Stream;
     std::vector<TProgramSpan> Programs;
-    int LastSeparatorEnd = -1; // stream index after the last "\n"
+    int LastSeparatorEnd = -1;  // stream index after the last "\n"
 };
 
 void SplitPrograms(TProgramsBlock& block)
@@ -323,8 +329,8 @@ bool IsStorableText(const QString& text)
 
 struct TDefault {
     const char* Key;
-    const char* Value;      // used when the defaults file does not name the key
-    const char* Alias = ""; // an older name of the key in defaults files
+    const char* Value;       // used when the defaults file does not name the key
+    const char* Alias = "";  // an older name of the key in defaults files
 };
 
 // The settings the settings program writes, in its order; an empty key is a blank line.
@@ -373,7 +379,7 @@ const TDefault Defaults[] = {
     {"", ""},
 };
 
-} // namespace
+}  // namespace
 
 QString TXScreenSaverConfig::UserFileName()
 {
@@ -510,7 +516,10 @@ void TXScreenSaverConfig::SetValue(const QByteArray& key, const QByteArray& valu
     m_modified = true;
 }
 
-QString TXScreenSaverConfig::Mode() const { return QString::fromUtf8(Value("mode")); }
+QString TXScreenSaverConfig::Mode() const
+{
+    return QString::fromUtf8(Value("mode"));
+}
 
 int TXScreenSaverConfig::Selected() const
 {
@@ -655,8 +664,8 @@ bool TXScreenSaverConfig::RemoveProgram(const QString& command)
             } else if (!continues) {
                 // The line that ended the list: keep it ending the list if the one before
                 // goes on into it.
-                const bool previousContinues = kept.isEmpty() ? (line > 0 && Continues(m_lines[firstLine - 1]))
-                                                              : Continues(kept.last());
+                const bool previousContinues =
+                    kept.isEmpty() ? (line > 0 && Continues(m_lines[firstLine - 1])) : Continues(kept.last());
                 if (previousContinues)
                     kept.append(text.endsWith('\r') ? QByteArray("\r") : QByteArray());
             }
@@ -742,9 +751,8 @@ QByteArray TXScreenSaverConfig::FromDefaults(const QByteArray& defaults)
     }
 
     QByteArray text = "# XScreenSaver Preferences File\n";
-    text += "# Made from the system defaults by Tavolin on "
-            + QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy")).toUtf8()
-            + ".\n";
+    text += "# Made from the system defaults by Tavolin on " +
+        QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("ddd MMM d HH:mm:ss yyyy")).toUtf8() + ".\n";
     text += "# https://www.jwz.org/xscreensaver/\n\n";
     for (const TDefault& entry : Defaults) {
         const QByteArray key = entry.Key;

@@ -19,8 +19,8 @@ class TXScreenSaverConfig {
 public:
     struct TProgram {
         bool Enabled = true;
-        QString Visual; // e.g. "GL"; empty for the default visual
-        QString Label;  // the name shown in the list; empty when taken from the command
+        QString Visual;  // e.g. "GL"; empty for the default visual
+        QString Label;   // the name shown in the list; empty when taken from the command
         QString Command;
         bool operator==(const TProgram&) const = default;
     };
@@ -56,7 +56,7 @@ public:
     // Makes the program at index the only one shown (mode "one").
     bool Select(int index);
     QString Mode() const;
-    int Selected() const; // -1 when not set
+    int Selected() const;  // -1 when not set
 
     // Writes the text to the file it was loaded from, atomically. Nothing is written when
     // the file exists and nothing changed.
@@ -74,8 +74,8 @@ public:
 
 private:
     struct TResource {
-        int First = -1; // line of "key:"
-        int Last = -1;  // last continuation line
+        int First = -1;  // line of "key:"
+        int Last = -1;   // last continuation line
     };
     std::optional<TResource> FindResource(const QByteArray& key) const;
     QByteArray Value(const QByteArray& key) const;

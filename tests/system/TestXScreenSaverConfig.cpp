@@ -39,7 +39,9 @@ QList<QByteArray> LinesWithout(const QByteArray& text, int line)
 // the order they stand there (it turns "-root" into "--root").
 const TProgram WrittenPrograms[] = {
     {true, {}, QStringLiteral("Short One"), QStringLiteral("/tmp/a.scr")},
-    {false, {}, QStringLiteral("My Long Named Screen Saver Title"),
+    {false,
+     {},
+     QStringLiteral("My Long Named Screen Saver Title"),
      QStringLiteral("'/home/someone/.local/share/My Long Named Screen Saver Title/My Long Named Screen Saver "
                     "Title.scr' --root")},
     {true, {}, {}, QStringLiteral("'/home/someone/.local/share/Wörld Saver/Wörld Saver.scr'")},
@@ -189,8 +191,9 @@ TEST(XScreenSaverConfig, RemovingAProgramKeepsTheChoicePointingAtTheSameProgram)
     for (const TCase& c : cases) {
         QTemporaryDir dir;
         TXScreenSaverConfig config;
-        ASSERT_TRUE(config.Load(Write(dir, "mode:\t\tone\nselected:\t" + QByteArray::number(c.Selected)
-                                               + "\nprograms:\t\\\n\ta \\n\\\n\tb \\n\\\n\tc \\n\\\n\n")));
+        ASSERT_TRUE(config.Load(Write(dir,
+                                      "mode:\t\tone\nselected:\t" + QByteArray::number(c.Selected) +
+                                          "\nprograms:\t\\\n\ta \\n\\\n\tb \\n\\\n\tc \\n\\\n\n")));
         const QString removed = config.Programs()[c.Removed].Command;
         const QString chosen = config.Programs()[c.Selected].Command;
         ASSERT_TRUE(config.RemoveProgram(removed));
@@ -259,7 +262,7 @@ TEST(XScreenSaverConfig, UnreadableOrUnwritableFilesAreReported)
     TXScreenSaverConfig config;
     EXPECT_FALSE(config.Load(Write(dir, QByteArray("programs:\0\0binary", 17))));
     EXPECT_FALSE(config.ErrorString().isEmpty());
-    EXPECT_FALSE(config.Load(dir.path())); // a folder
+    EXPECT_FALSE(config.Load(dir.path()));  // a folder
     EXPECT_FALSE(config.ErrorString().isEmpty());
 
     // A settings file whose folder is a file cannot be saved; the error names it.
@@ -293,4 +296,4 @@ TEST(XScreenSaverConfig, CommandLinesQuoteWhatTheShellWouldReadAndRefuseBlanks)
         EXPECT_EQ(TXScreenSaverConfig::CommandLine(c.Program, c.Args), c.Expected) << c.Program.toStdString();
 }
 
-} // namespace
+}  // namespace
