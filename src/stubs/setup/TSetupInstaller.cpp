@@ -531,14 +531,14 @@ bool TSetupInstaller::Install(const QString& targetFolder, const TProgress& prog
     }
     if (!ok) {
         QStringList kept;
-        RemoveInstalled(m_manifest, kept);
+        RemoveInstalled(m_manifest, TRemoval::Everything, kept);
         error += QStringLiteral(" Nothing was installed.");
         return false;
     }
     return true;
 }
 
-void RemoveInstalled(const TInstallManifest& manifest, QStringList& kept)
+void RemoveInstalled(const TInstallManifest& manifest, TRemoval removal, QStringList& kept)
 {
     using TKind = TManifestRecord::TKind;
     const auto& records = manifest.Records;
@@ -550,7 +550,8 @@ void RemoveInstalled(const TInstallManifest& manifest, QStringList& kept)
             if (info.isSymLink() || (info.exists() && !info.isFile())) {
                 kept.append(r->Path);
             } else if (info.exists()) {
-                if (info.size() == r->Size && info.lastModified().toMSecsSinceEpoch() == r->ModifiedMs)
+                if (removal == TRemoval::Everything ||
+                    (info.size() == r->Size && info.lastModified().toMSecsSinceEpoch() == r->ModifiedMs))
                     QFile::remove(r->Path);
                 else
                     kept.append(r->Path);
@@ -608,9 +609,9 @@ bool UninstallFolder(const QString& folderName, const TSetupFolders& folders, QS
     file.close();
     TInstallManifest files = *manifest;
     std::erase_if(files.Records, [](const TManifestRecord& r) { return r.Kind == TManifestRecord::TKind::Folder; });
-    RemoveInstalled(files, kept);
+    RemoveInstalled(files, TRemoval::KeepChanged, kept);
     QFile::remove(path);
     std::erase_if(manifest->Records, [](const TManifestRecord& r) { return r.Kind != TManifestRecord::TKind::Folder; });
-    RemoveInstalled(*manifest, kept);
+    RemoveInstalled(*manifest, TRemoval::KeepChanged, kept);
     return true;
 }

@@ -64,5 +64,7 @@ private:
 // (and the folders holding them), and so is everything the list does not name. False with
 // a reason, and nothing removed, when there is no list or it is damaged.
 bool UninstallFolder(const QString& folder, const TSetupFolders& folders, QStringList& kept, QString& error);
-// Removes what manifest names (the part of an installation made so far).
-void RemoveInstalled(const TInstallManifest& manifest, QStringList& kept);
+enum class TRemoval { KeepChanged, Everything };
+// Removes what manifest names. KeepChanged keeps files whose size or time differ from the
+// list; Everything (taking back an installation that failed) removes them too.
+void RemoveInstalled(const TInstallManifest& manifest, TRemoval removal, QStringList& kept);
