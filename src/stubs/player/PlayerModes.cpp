@@ -168,8 +168,14 @@ int RunShow(const TShowInputs& inputs, const TLaunch& launch, const QString& scr
         windows.push_back(std::move(window));
     }
     // Flash animations and web pictures play in the first screen's window.
-    engines.Flash = std::make_unique<TFlashLivePlayer>(
+    auto flash = std::make_unique<TFlashLivePlayer>(
         windows[0].get(), p.FlashAllowMouse ? TFlashMouse::Allowed : TFlashMouse::Refused, p.AutoFlip);
+    if (std::any_of(p.MediaList.begin(), p.MediaList.end(), [](const player::TPlayerItem& item) {
+            return item.Kind == player::KindFlash ||
+                (item.Kind == player::KindImage && item.Offset == player::OffsetWebAddress);
+        }))
+        flash->Prepare();
+    engines.Flash = std::move(flash);
     show.SetPlayers(&engines.Movies, engines.Flash.get(), &engines.Music);
     QObject::connect(&show, &TShowController::FramesChanged, [&windows] {
         for (auto& window : windows)

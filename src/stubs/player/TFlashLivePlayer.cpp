@@ -19,27 +19,44 @@ void TFlashLivePlayer::Fail(const QString& reason)
         this, [this, reason] { emit Failed(reason); }, Qt::QueuedConnection);
 }
 
+bool TFlashLivePlayer::CreatePlayer(QString& error)
+{
+    if (m_player)
+        return true;
+    if (!m_host || !TFlashModule::Load(&error)) {
+        if (error.isEmpty())
+            error = QStringLiteral("there is no window for Flash items");
+        return false;
+    }
+    m_player = TFlashModule::CreatePlayer(m_host, &error);
+    if (!m_player)
+        return false;
+    m_player->SetMouse(m_mouse);
+    m_player->SetScale(TFlashScale::Fit);
+    m_player->SetBackground(qRgb(0, 0, 0));
+    connect(m_player.get(), &TFlashPlayer::PlayedThrough, this, [this] {
+        if (m_autoFlip)
+            emit Ended();
+    });
+    connect(m_player.get(), &TFlashPlayer::Failed, this, &TLivePlayer::Failed);
+    if (QWidget* view = m_player->Widget())
+        view->hide();
+    return true;
+}
+
+void TFlashLivePlayer::Prepare()
+{
+    QString error;
+    if (CreatePlayer(error))
+        m_player->Prepare();
+}
+
 void TFlashLivePlayer::Play(const player::TPlayerItem& item, const player::TItemPlace& place, bool, QRect rect)
 {
-    if (!m_player) {
-        QString error;
-        if (!m_host || !TFlashModule::Load(&error)) {
-            Fail(error.isEmpty() ? QStringLiteral("there is no window for Flash items") : error);
-            return;
-        }
-        m_player = TFlashModule::CreatePlayer(m_host, &error);
-        if (!m_player) {
-            Fail(error);
-            return;
-        }
-        m_player->SetMouse(m_mouse);
-        m_player->SetScale(TFlashScale::Fit);
-        m_player->SetBackground(qRgb(0, 0, 0));
-        connect(m_player.get(), &TFlashPlayer::PlayedThrough, this, [this] {
-            if (m_autoFlip)
-                emit Ended();
-        });
-        connect(m_player.get(), &TFlashPlayer::Failed, this, &TLivePlayer::Failed);
+    QString error;
+    if (!CreatePlayer(error)) {
+        Fail(error);
+        return;
     }
     QWidget* view = m_player->Widget();
     if (!view) {

@@ -25,7 +25,14 @@ public:
     void Play(const player::TPlayerItem& item, const player::TItemPlace& place, bool mute, QRect rect) override;
     void Stop() override;
 
+    // Loads the module and places its (hidden) view in the host now, before the host is
+    // shown: a web view added to a window on screen makes the window be created anew,
+    // which leaves the screen bare for a moment. The engine also starts meanwhile, so the
+    // first animation comes sooner. A failure here is reported when an item comes.
+    void Prepare();
+
 private:
+    bool CreatePlayer(QString& error);
     void Fail(const QString& reason);
 
     QPointer<QWidget> m_host;
