@@ -1,7 +1,10 @@
 #include "controls/TTeListBoxFile.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -89,6 +92,12 @@ TTeListBoxFile::TTeListBoxFile(QWidget* parent)
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setMouseTracking(true);
+    // Rows are dragged to reorder them; files and folders are dropped from outside.
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDropIndicatorShown(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    setDefaultDropAction(Qt::MoveAction);
     setFrameShape(QFrame::Box);
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::white);
@@ -157,4 +166,105 @@ void TTeListBoxFile::leaveEvent(QEvent* event)
         viewport()->update();
     }
     QListWidget::leaveEvent(event);
+}
+
+int TTeListBoxFile::ItemIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void TTeListBoxFile::SetItemIndex(int index)
+{
+    if (index < 0 || index >= count()) {
+        clearSelection();
+        setCurrentRow(-1);
+        return;
+    }
+    setCurrentRow(index);
+}
+
+void TTeListBoxFile::keyReleaseEvent(QKeyEvent* event)
+{
+    QListWidget::keyReleaseEvent(event);
+    if (OnKeyUp)
+        OnKeyUp(this, event->key());
+}
+
+void TTeListBoxFile::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    RunUserInput([&] { QListWidget::mouseDoubleClickEvent(event); });
+    if (event->button() == Qt::LeftButton && OnDblClick)
+        OnDblClick(this);
+}
+
+QStringList TTeListBoxFile::DroppedPaths(const QDropEvent* event)
+{
+    QStringList paths;
+    const QMimeData* data = event->mimeData();
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths << url.toLocalFile();
+    return paths;
+}
+
+int TTeListBoxFile::DropRow(const QPoint& pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return count() - 1;
+    return index.row();
+}
+
+void TTeListBoxFile::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->source() == this) {
+        QListWidget::dragEnterEvent(event);
+        return;
+    }
+    if (!DroppedPaths(event).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void TTeListBoxFile::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->source() == this) {
+        QListWidget::dragMoveEvent(event);
+        return;
+    }
+    if (!DroppedPaths(event).isEmpty()) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void TTeListBoxFile::dropEvent(QDropEvent* event)
+{
+    if (event->source() == this) {
+        // The rows themselves stay: the handler moves the record and the selection.
+        const int from = ItemIndex();
+        const int to = DropRow(event->position().toPoint());
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        if (from >= 0 && to >= 0 && from != to && OnRowMoved)
+            OnRowMoved(this, from, to);
+        return;
+    }
+    const QStringList paths = DroppedPaths(event);
+    if (paths.isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (OnFilesDropped)
+        OnFilesDropped(this, paths);
 }

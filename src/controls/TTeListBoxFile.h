@@ -12,6 +12,11 @@ class TTeListBoxFile;
 using TGetValueEvent = std::function<void(TTeListBoxFile* Sender, int Index, QString& Caption, QString& FileName,
                                           QString& FileInfo, QString& FileSize)>;
 using TNotifyEvent = std::function<void(TTeListBoxFile* Sender)>;
+using TKeyEvent = std::function<void(TTeListBoxFile* Sender, int Key)>;
+// Files and folders dropped from a file manager, in the order the drop lists them.
+using TFilesDroppedEvent = std::function<void(TTeListBoxFile* Sender, const QStringList& Paths)>;
+// A row dragged to another place: it is to be moved from row From to row To.
+using TRowMovedEvent = std::function<void(TTeListBoxFile* Sender, int From, int To)>;
 
 class TTeListBoxFile : public QListWidget {
     Q_OBJECT
@@ -25,7 +30,19 @@ public:
     // Raised when the user changes the selection (mouse or keyboard); never for changes
     // made by code.
     TNotifyEvent OnChanged;
+    TNotifyEvent OnDblClick;
+    // A key released while the list has the focus.
+    TKeyEvent OnKeyUp;
+    // Dropping local files or folders; the rows are left to the handler.
+    TFilesDroppedEvent OnFilesDropped;
+    // Dragging a row within the list; the rows are left to the handler.
+    TRowMovedEvent OnRowMoved;
     int Tag = 0;
+
+    // The selected row, or -1.
+    int ItemIndex() const;
+    // Selects row index, or nothing for -1; raises nothing.
+    void SetItemIndex(int index);
 
     // Appends count placeholder rows.
     void AddEmptyRows(int count);
@@ -37,9 +54,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
+    // Local paths of a drop from outside the list (empty when there are none).
+    static QStringList DroppedPaths(const QDropEvent* event);
+    // The row a row dropped at pos goes to.
+    int DropRow(const QPoint& pos) const;
     // Runs the list's own handling of a mouse or key event and raises OnChanged once when
     // that input changed the selection.
     void RunUserInput(const std::function<void()>& handle);

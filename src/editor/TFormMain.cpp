@@ -1,5 +1,6 @@
 #include "editor/TFormMain.h"
 
+#include "controls/TTavMediaPlayer.h"
 #include "controls/TTavRadioButton.h"
 #include "controls/TTeListBoxFile.h"
 #include "editor/TAbort.h"
@@ -117,12 +118,18 @@ TFormMain::TFormMain(QWidget* parent)
     CreateMenus();
     CreatePages();
     ConnectChangeHandlers();
+    ConnectMediaCommands();
 
     ActionProjectSave->setEnabled(false);
 }
 
 TFormMain::~TFormMain()
 {
+    // The lists go after the actions: their last signals must not reach the enabling rules.
+    for (TTeListBoxFile* box : {ListBoxMedia, ListBoxMusic}) {
+        box->model()->disconnect(this);
+        box->disconnect(this);
+    }
     if (CurrentProject || RecentFiles)
         FreeWorkspace();
 }
@@ -241,37 +248,8 @@ void TFormMain::CreateActions()
     ActionHelpAbout = NewAction("ActionHelpAbout", help, QStringLiteral("About..."));
 
     // Commands that later parts of the editor provide: shown, but not usable yet.
-    for (QAction* pending : {ActionPreviewScreensaver,
-                             ActionPreviewDialog,
-                             ActionCreateScreensaver,
-                             ActionCreateInstallation,
-                             ActionCreateExe,
-                             ActionCreateInstallationExe,
-                             ActionFullScreen,
-                             ActionMediaAdd,
-                             ActionMediaAddAll,
-                             ActionMediaAddImage,
-                             ActionMediaAddFlash,
-                             ActionMediaAddMovie,
-                             ActionMediaAddFlashFromWeb,
-                             ActionAddMediaRealFromWeb,
-                             ActionAddMediaMovieFromWeb,
-                             ActionAddMediaImageFromWeb,
-                             ActionMediaRemove,
-                             ActionMediaUp,
-                             ActionMediaDown,
-                             ActionMediaPlay,
-                             ActionMediaStop,
-                             ActionMediaRemoveAll,
-                             ActionMediaRemoveDuplicate,
-                             ActionMusicAdd,
-                             ActionMusicRemove,
-                             ActionMusicUp,
-                             ActionMusicDown,
-                             ActionMusicPlay,
-                             ActionMusicStop,
-                             ActionMusicRemoveAll,
-                             ActionMusicRemoveDuplicate})
+    for (QAction* pending : {ActionPreviewScreensaver, ActionPreviewDialog, ActionCreateScreensaver,
+                             ActionCreateInstallation, ActionCreateExe, ActionCreateInstallationExe})
         pending->setEnabled(false);
 
     auto bind = [this](QAction* action, void (TFormMain::*handler)()) {
@@ -427,7 +405,7 @@ void TFormMain::CreatePages()
     };
     auto* addMenu = new QMenu(this);
     QAction* addGeneral = addMenu->addAction(QStringLiteral("Add general media..."));
-    addGeneral->setEnabled(false);
+    addGeneral->setEnabled(ActionMediaAddAll->isEnabled());
     connect(addGeneral, &QAction::triggered, ActionMediaAddAll, &QAction::trigger);
     connect(ActionMediaAddAll, &QAction::enabledChanged, addGeneral, &QAction::setEnabled);
     addMenu->addSeparator();
@@ -520,6 +498,7 @@ void TFormMain::FormCreate(const QString& programFolder, const QStringList& argu
     ProjectToForm(*CurrentProject);
     InitializeView();
     UpdateSummary(false);
+    InstallMessageHook();
     if (m_terminateRequested)
         return;
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -536,6 +515,9 @@ void TFormMain::InitializeWorkspace(const QString& programFolder)
     m_programFolder = programFolder.endsWith(QLatin1Char('/')) ? programFolder : programFolder + QLatin1Char('/');
     InitializeFolders(m_programFolder);
     PageOption->SetProject(CurrentProject.get());
+    const QColor color = palette().color(QPalette::Window);
+    for (auto [player, panel] : {std::pair{&MediaPlayer, PageMedia->Panel}, std::pair{&MusicPlayer, PageMusic->Panel}})
+        *player = std::make_unique<TTavMediaPlayer>(panel, color, 1, 1, panel->width() - 3, panel->height() - 3);
 }
 
 void TFormMain::InitializeView()
@@ -596,11 +578,17 @@ void TFormMain::FormClose()
     ListBoxMedia->OnGetValue = nullptr;
     ListBoxMusic->OnChanged = nullptr;
     ListBoxMusic->OnGetValue = nullptr;
+    if (MediaPlayer)
+        MediaPlayer->PreviewFile(QString());
+    if (MusicPlayer)
+        MusicPlayer->PreviewFile(QString());
     FreeWorkspace();
 }
 
 void TFormMain::FreeWorkspace()
 {
+    MediaPlayer.reset();
+    MusicPlayer.reset();
     PageOption->SetProject(nullptr);
     CurrentProject.reset();
     RecentFiles.reset();

@@ -32,6 +32,7 @@ class TPagePublisher;
 class TPageSettings;
 class TScreenSaverFile;
 class TTavRadioButton;
+class TTavMediaPlayer;
 class TTeListBoxFile;
 
 // Page captions by the selector buttons' Tag; index 4 ("Output") has no button.
@@ -106,6 +107,40 @@ public:
     bool OpenUserWebAddress(const QString& text);
     void ListBoxMediaGetValue(TTeListBoxFile* Sender, int Index, QString& Caption, QString& FileName, QString& FileInfo,
                               QString& FileSize);
+
+    // --- media and music lists (TMediaCommands.cpp) ---------------------------------------
+    // Every media command; the action's Tag says which list and what to do.
+    void ActionMediaAddAllExecute(QAction* Sender);
+    bool AddWebItem(const QString& Address, int Tag);
+    // Inspects files on the worker behind the progress window and appends what the list
+    // takes (the add commands and files dropped on a list).
+    void AddFiles(const QStringList& Files, TTeListBoxFile* Target);
+    void ActionMediaRemoveExecute(QAction* Sender);
+    void ActionMediaUpExecute(QAction* Sender);
+    void ActionMediaDownExecute(QAction* Sender);
+    void ActionMediaRemoveAllExecute(QAction* Sender);
+    void ActionMediaRemoveDuplicateExecute(QAction* Sender);
+    void ActionMediaRemoveUpdate(QAction* Sender);
+    // Runs the enabling rules of every media action and of "Full".
+    void UpdateMediaActions();
+    void ListBoxMediaKeyUp(TTeListBoxFile* Sender, int Key);
+    void EditCaptionChange();
+    void ListBoxFilesDropped(TTeListBoxFile* Sender, const QStringList& Paths);
+    void ListBoxRowMoved(TTeListBoxFile* Sender, int From, int To);
+    // Folders of the first file of the last media add and music add (with the separator).
+    QString LastMediaFolder;
+    QString LastMusicFolder;
+
+    // --- preview (TMediaCommands.cpp) ----------------------------------------------------
+    void PreviewSelectedMedia();
+    void PreviewSelectedMusic();
+    void ListBoxMediaChanged();
+    void ListBoxMusicChanged();
+    void ListBoxMediaDblClick(TTeListBoxFile* Sender);
+    void ActionFullScreenExecute();
+    void ActionFullScreenUpdate();
+    std::unique_ptr<TTavMediaPlayer> MediaPlayer;
+    std::unique_ptr<TTavMediaPlayer> MusicPlayer;
 
     // --- themes, tips, help (TFormMainHelp.cpp) -------------------------------------------
     void BuildThemeMenu();
@@ -215,6 +250,8 @@ private:
     void CreateMenus();
     void CreatePages();
     void ConnectChangeHandlers();
+    void ConnectMediaCommands();
+    void InstallMessageHook();
     QAction* NewAction(const char* name, const QString& category, const QString& caption, const QString& hint = {},
                        const QKeySequence& shortcut = {}, int tag = 0);
     void FormClose();
@@ -227,4 +264,5 @@ private:
     bool m_closing = false;
     QString m_saveDlgFolder;
     QString m_saveDlgFileName;
+    std::unique_ptr<QObject> m_messageHook;
 };

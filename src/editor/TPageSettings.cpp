@@ -1,5 +1,7 @@
 #include "editor/TPageSettings.h"
 
+#include "controls/TMediaOpenDialog.h"
+
 #include "editor/TWebAddress.h"
 #include "platform/TPictureLoader.h"
 #include "system/UnitGlobe.h"
@@ -45,9 +47,16 @@ QString RunPictureDialog(const QString& folder, const QString& fileName, QWidget
 {
     // A preselected file opens in its own folder; otherwise the remembered folder, and an
     // empty one leaves the dialog its default.
-    const QString start = fileName.isEmpty() ? folder : fileName;
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Open"), start,
-                                        QtFileFilter(QString::fromLatin1(ImageFileFilter)));
+    TMediaOpenDialog dialog(parent);
+    dialog.SetMultiSelect(false);
+    dialog.SetFilter(QString::fromLatin1(ImageFileFilter));
+    if (!fileName.isEmpty())
+        dialog.selectFile(fileName);
+    else if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (!dialog.Execute() || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/TSwfHeader.h"
 #include "system/UnitGlobe.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -202,4 +203,27 @@ TInspection InspectFile(const QString& path, TListTarget target, const TInspectO
             result.Reason.remove(0, prefix.size());
     }
     return result;
+}
+
+bool ListTakesKind(TListTarget target, quint8 kind)
+{
+    return Takes(target, kind);
+}
+
+QStringList FilesForList(const QStringList& paths, TListTarget target)
+{
+    QStringList files;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (!info.isDir()) {
+            files << path;
+            continue;
+        }
+        const QDir folder(path);
+        const QFileInfoList entries = folder.entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
+        for (const QFileInfo& entry : entries)
+            if (Takes(target, MediaKindOf(entry.fileName())))
+                files << entry.filePath();
+    }
+    return files;
 }

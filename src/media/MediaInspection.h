@@ -7,6 +7,7 @@
 #include "model/TItemList.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 
@@ -41,6 +42,14 @@ struct TInspection {
 
 // The caption of a file: its name without the folder, cut before the first dot.
 QString CaptionOfFile(const QString& path);
+
+// Whether the target list takes files of this media kind.
+bool ListTakesKind(TListTarget target, quint8 kind);
+
+// The files that dropped paths stand for: a file stands for itself; a folder for the files
+// directly inside it (hidden ones aside) that the target list takes, in name order.
+// Subfolders and unreadable folders give nothing.
+QStringList FilesForList(const QStringList& paths, TListTarget target);
 
 // Inspects path for the target list. cancel (may be null) stops a long measurement; the
 // file is then Failed. Never throws for bad files.

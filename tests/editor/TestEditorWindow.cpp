@@ -272,7 +272,9 @@ TEST_F(EditorTest, MenusHoldTheirItemsInOrder)
     EXPECT_EQ(window.ActionMusicRemoveDuplicate->property("Tag").toInt(), 18);
     // Commands that are not built yet stay disabled.
     EXPECT_FALSE(window.ActionCreateScreensaver->isEnabled());
-    EXPECT_FALSE(window.ActionMediaAdd->isEnabled());
+    // Add commands are always enabled; the others follow the list's selection.
+    EXPECT_TRUE(window.ActionMediaAdd->isEnabled());
+    EXPECT_EQ(window.ActionMediaRemove->isEnabled(), window.ListBoxMedia->ItemIndex() != -1);
 }
 
 TEST_F(EditorTest, ListRowsShowTheProjectRecords)
