@@ -138,7 +138,15 @@ void BM_FramePath(benchmark::State& state)
     view.Slot.Effect = effect;
     view.Slot.Seed = 7;
     view.Steps = 32;
-    int step = 1;
+    // One frame before timing, so that the first touch of the frame buffers' pages is not
+    // counted as a frame's work (at 3840x2160 it costs more than many frames).
+    view.Step = 1;
+    screen.Present(view);
+    {
+        QPainter painter(&surface);
+        painter.fillRect(surface.rect(), Qt::black);
+    }
+    int step = 2;
     for (auto _ : state) {
         view.Step = step;
         step = step % 31 + 1;
