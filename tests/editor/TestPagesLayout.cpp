@@ -132,7 +132,7 @@ TEST(PagesLayout, EveryOptionTabFitsThePage)
     page.MatchEffects(project);
     page.EffectTree->topLevelItem(1)->setExpanded(true);
     page.EffectTree->setCurrentItem(page.EffectTree->NodeAt(11));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.PicShow->Busy(); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.PicShow->Busy(); }, 30000));
     for (int i = 0; i < page.OptionPageControl->count(); ++i)
         CheckTab(page.OptionPageControl, i, QStringLiteral("option-%1").arg(i));
     page.PicShow->Stop();

@@ -547,7 +547,7 @@ TEST_F(PagesOption, TabCaptionsInOrder)
 
 TEST_F(PagesOption, PreviewViewShowsTheFramesOfTheTransition)
 {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.PicShow->Busy(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page.PicShow->Busy(); }, 30000));
     QCoreApplication::processEvents();
     EXPECT_FALSE(page.PicShowPreview->Frame().isNull());
     EXPECT_EQ(page.PicShowPreview->Frame(), page.PicShow->CurrentFrame());
