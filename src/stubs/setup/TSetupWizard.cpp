@@ -141,10 +141,11 @@ TSetupWizard::TSetupWizard(TSetupInstaller& installer, const TInstallerImage& im
                                     .arg(h.Title));
         text->setWordWrap(true);
         l->addWidget(text);
+        l->addSpacing(16);
         if (!h.Copyright.isEmpty())
             l->addWidget(new QLabel(h.Copyright));
         if (!h.WebSite.isEmpty()) {
-            auto* site = new QLabel(h.WebSite);
+            auto* site = new QLabel(QStringLiteral("Web site: %1").arg(h.WebSite));
             site->setTextInteractionFlags(Qt::TextSelectableByMouse);
             l->addWidget(site);
         }
@@ -307,16 +308,18 @@ void TSetupWizard::ShowPage(TPage page)
         "Please read the following information about %1.",
         "Setup has finished installing %1 on your computer.",
     };
-    m_heading->setText(QString::fromLatin1(headings[page]).arg(title));
-    m_subheading->setText(QString::fromLatin1(subheadings[page]).arg(title));
+    m_heading->setText(QString::fromLatin1(headings[page]).replace(QLatin1String("%1"), title));
+    m_subheading->setText(QString::fromLatin1(subheadings[page]).replace(QLatin1String("%1"), title));
     m_back->setEnabled(page > Welcome && page != Progress && page != Finish && !(m_installed && page == After));
     m_next->setText(page == Folder       ? QStringLiteral("&Install")
                         : page == Finish ? QStringLiteral("&Finish")
                                          : QStringLiteral("&Next >"));
     m_next->setEnabled(page != Progress && (page != License || (m_accept && m_accept->isChecked())));
     m_cancel->setEnabled(page != Finish && !m_installing);
-    if (page == Finish)
-        m_cancel->hide();
+    m_cancel->setVisible(page != Finish);
+    m_back->setVisible(page != Finish);
+    if (m_next->isEnabled())
+        m_next->setFocus();
 }
 
 bool TSetupWizard::LeaveFolderPage()
