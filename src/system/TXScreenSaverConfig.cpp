@@ -151,6 +151,7 @@ struct TProgramSpan {
     int Start = 0;  // stream index of the first character that is not blank
     int End = 0;    // stream index after the separator (or after the text when there is none)
     bool Separated = false;
+    int TextEnd = 0;  // stream index after the last character that is not blank
 };
 
 struct TProgramsBlock {
@@ -169,8 +170,11 @@ void SplitPrograms(TProgramsBlock& block)
     int start = -1;
     auto finish = [&](int end, bool separated) {
         if (start >= 0) {
+            int textEnd = separated ? end - 2 : end;
+            while (textEnd > start && std::isspace(static_cast<unsigned char>(s[textEnd - 1].C)))
+                --textEnd;
             if (auto program = ParseProgram(text))
-                block.Programs.push_back({*program, start, end, separated});
+                block.Programs.push_back({*program, start, end, separated, textEnd});
         }
         text.clear();
         start = -1;
@@ -600,14 +604,24 @@ int TXScreenSaverConfig::AddProgram(const QString& command, const QString& label
     int insertAt = -1;
     if (tailBlank) {
         const int line = block.LastSeparatorEnd > 0 ? s[block.LastSeparatorEnd - 1].Line : block.First;
-        if (Continues(m_lines[line]))
+        if (Continues(m_lines[line])) {
             insertAt = line + 1;
+        } else if (block.LastSeparatorEnd > 0) {
+            // The list ends on the separator's line: it goes on into the new program, and a
+            // blank line ends the list after it.
+            QByteArray& last = m_lines[line];
+            last.insert(last.endsWith('\r') ? last.size() - 1 : last.size(), '\\');
+            m_lines.insert(line + 1, QByteArray());
+            insertAt = line + 1;
+        }
     } else {
-        // The list ends with a program without separator: go in before it.
-        const TProgramSpan& last = block.Programs.back();
-        const int line = s[last.Start].Line;
+        // The list ends with text without separator (a program or not): go in before it.
+        int first = tailStart;
+        while (std::isspace(static_cast<unsigned char>(s[first].C)))
+            ++first;
+        const int line = s[first].Line;
         bool alone = line > block.First && Continues(m_lines[line - 1]);
-        for (int i = last.Start - 1; alone && i >= 0 && s[i].Line == line; --i)
+        for (int i = first - 1; alone && i >= 0 && s[i].Line == line; --i)
             if (!std::isspace(static_cast<unsigned char>(s[i].C)))
                 alone = false;
         if (alone)
@@ -618,12 +632,16 @@ int TXScreenSaverConfig::AddProgram(const QString& command, const QString& label
         for (int i = 0; i < lines.size(); ++i)
             m_lines.insert(insertAt + i, lines[i]);
     } else {
-        QList<TProgram> programs;
-        for (const auto& span : block.Programs)
-            programs.append(span.Program);
-        programs.append(program);
+        // No place to slip the lines in: the list is written again, each program with its
+        // own characters on one line.
+        QList<QByteArray> lines = BlockLines({program});
+        for (auto span = block.Programs.rbegin(); span != block.Programs.rend(); ++span) {
+            QByteArray raw;
+            for (int i = span->Start; i < span->TextEnd; ++i)
+                raw += s[i].C;
+            lines.insert(1, raw + " \\n\\");
+        }
         m_lines.remove(block.First, block.Last - block.First + 1);
-        const QList<QByteArray> lines = BlockLines(programs);
         for (int i = 0; i < lines.size(); ++i)
             m_lines.insert(block.First + i, lines[i]);
     }

@@ -102,6 +102,8 @@ QList<TLayoutCase> LayoutCases()
          "  xmatrix --root\n\ntimeout: 0:05:00\n"},
         {"Windows line ends", "mode:\t\trandom\r\nprograms:\t\\\r\n\t\tmaze --root \\n\\\r\n\r\nlock: False\r\n"},
         {"one-line list", "programs: maze --root\nlock:\t\tTrue\n"},
+        {"list ending on a separator's line", "programs:\t\\\n\tmaze --root \\n\nlock:\t\tTrue\n"},
+        {"list ending in text that is no program", "programs:\t\\\n\tmaze --root \\n\\\n  \"label only\"\n"},
         {"no list at all", "timeout:\t0:01:00\nlock:\t\tTrue"},
         {"no final newline", "programs:\t\\\n\tmaze --root \\n\\\n"},
     };
