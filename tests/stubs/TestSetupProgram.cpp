@@ -7,12 +7,16 @@
 #include "stubs/TInstallerImage.h"
 #include "stubs/setup/SetupFolders.h"
 #include "stubs/setup/TInstallManifest.h"
+#include "stubs/setup/TSetupWizard.h"
 #include "system/TXScreenSaverConfig.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -424,6 +428,79 @@ TEST_F(SetupProgramTest, AFolderHoldingOtherFilesOfTheSameNamesIsNotWrittenOver)
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_TRUE(run.Err.contains("already exists")) << run.Err.toStdString();
     EXPECT_EQ(Snapshot(m_user.path()), before);
+}
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "tavolin_setup_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance())
+        new QApplication(argc, argv);
+}
+
+TEST_F(SetupProgramTest, WizardShowsThePagesItsInstallerHasAndInstalls)
+{
+    EnsureApplication();
+    using P = TSetupWizard::TPage;
+    struct TCase {
+        const char* Name;
+        TInstallData Data;
+        std::vector<P> Pages;
+    };
+    const TCase cases[] = {
+        {"every option on",
+         EveryOption(),
+         {P::Welcome, P::License, P::Before, P::Folder, P::Progress, P::After, P::Finish}},
+        {"every option off", NoOption(), {P::Welcome, P::Folder, P::Progress, P::Finish}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString installer = Build(c.Data);
+        TInstallerImage image;
+        QString error;
+        ASSERT_TRUE(ReadInstallerImage(installer, image, error));
+        TSetupFolders folders;
+        folders.Home = User(QStringLiteral("home"));
+        folders.DataHome = User(QStringLiteral("data"));
+        folders.ConfigHome = User(QStringLiteral("config"));
+        folders.Desktop = User(QStringLiteral("home/Desktop"));
+        folders.XScreenSaverFile = User(QStringLiteral("home/.xscreensaver"));
+        TSetupInstaller setup(installer, image, folders);
+        TSetupWizard wizard(setup, image);
+        const QString target = User(QStringLiteral("Wizard/") + QLatin1String(c.Name));
+        wizard.SetFolder(target);
+        wizard.show();
+        auto button = [&](const char* name) { return wizard.findChild<QAbstractButton*>(QLatin1String(name)); };
+        std::vector<P> pages{wizard.Page()};
+        while (wizard.Page() != P::Finish && pages.size() < 10) {
+            if (wizard.Page() == P::License) {
+                // Declining keeps Next off: nothing is installed without the licence.
+                EXPECT_FALSE(button("Next")->isEnabled());
+                button("Accept")->click();
+            }
+            EXPECT_TRUE(button("Next")->isEnabled());
+            button("Next")->click();
+            if (wizard.Page() == P::Progress) {
+                pages.push_back(P::Progress);
+                EXPECT_FALSE(button("Cancel")->isEnabled());
+                ASSERT_TRUE(QTest::qWaitFor([&] { return wizard.Page() != P::Progress; }, 120000));
+            }
+            pages.push_back(wizard.Page());
+        }
+        EXPECT_EQ(pages, c.Pages);
+        EXPECT_TRUE(QFileInfo(QDir(target).filePath(QStringLiteral("Sea.scr"))).isExecutable());
+        EXPECT_TRUE(QFileInfo::exists(QDir(target).filePath(TInstallManifest::FileName())));
+        EXPECT_FALSE(button("Back")->isVisible());
+        EXPECT_FALSE(button("Cancel")->isVisible());
+        button("StartNow")->setChecked(false);
+        button("Next")->click();
+        EXPECT_EQ(wizard.result(), QDialog::Accepted);
+        QStringList kept;
+        ASSERT_TRUE(UninstallFolder(target, folders, kept, error)) << error.toStdString();
+        EXPECT_TRUE(kept.isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
 }
 
 TEST(SetupNames, DesktopExecQuotesReservedCharacters)

@@ -161,6 +161,8 @@ TSetupWizard::TSetupWizard(TSetupInstaller& installer, const TInstallerImage& im
             m_accept = new QRadioButton(QStringLiteral("I &accept the agreement"));
             m_decline = new QRadioButton(QStringLiteral("I &do not accept the agreement"));
             m_decline->setChecked(true);
+            m_accept->setObjectName(QStringLiteral("Accept"));
+            m_decline->setObjectName(QStringLiteral("Decline"));
             connect(m_accept, &QRadioButton::toggled, this, [this] { m_next->setEnabled(m_accept->isChecked()); });
             l->addWidget(m_accept);
             l->addWidget(m_decline);
@@ -222,6 +224,7 @@ TSetupWizard::TSetupWizard(TSetupInstaller& installer, const TInstallerImage& im
         m_finishText->setTextInteractionFlags(Qt::TextSelectableByMouse);
         l->addWidget(m_finishText);
         m_startNow = new QCheckBox(QStringLiteral("&Start the screen saver now"));
+        m_startNow->setObjectName(QStringLiteral("StartNow"));
         l->addWidget(m_startNow);
         l->addStretch();
         m_pages->addWidget(page);
@@ -232,6 +235,9 @@ TSetupWizard::TSetupWizard(TSetupInstaller& installer, const TInstallerImage& im
     m_next = new QPushButton(QStringLiteral("&Next >"));
     m_cancel = new QPushButton(QStringLiteral("&Cancel"));
     m_next->setDefault(true);
+    m_back->setObjectName(QStringLiteral("Back"));
+    m_next->setObjectName(QStringLiteral("Next"));
+    m_cancel->setObjectName(QStringLiteral("Cancel"));
     buttons->addStretch();
     buttons->addWidget(m_back);
     buttons->addWidget(m_next);
@@ -411,6 +417,16 @@ void TSetupWizard::reject()
     if (QMessageBox::question(this, windowTitle(), QStringLiteral("Setup is not complete. Exit Setup?")) ==
         QMessageBox::Yes)
         QDialog::reject();
+}
+
+void TSetupWizard::SetFolder(const QString& folder)
+{
+    m_folder->setText(folder);
+}
+
+QString TSetupWizard::FolderName() const
+{
+    return m_folder->text();
 }
 
 void TSetupWizard::ShowPageForLook(TPage page)

@@ -47,6 +47,10 @@ public:
     // are shown empty.
     void ShowPageForLook(TPage page);
     static QString PageName(TPage page);
+    TPage Page() const { return m_page; }
+    // The folder offered on the folder page.
+    void SetFolder(const QString& folder);
+    QString FolderName() const;
     bool HasPage(TPage page) const;
 
 protected:

@@ -174,7 +174,7 @@ int Screenshots(TSetupInstaller& installer, const TInstallerImage& image, const 
     return 0;
 }
 
-int Wizard(TSetupInstaller& installer, const TInstallerImage& image)
+int Wizard(TSetupInstaller& installer, const TInstallerImage& image, const QString& target)
 {
     std::unique_ptr<TSetupBackground> background;
     if (image.Header.UseBackground) {
@@ -182,6 +182,8 @@ int Wizard(TSetupInstaller& installer, const TInstallerImage& image)
         background->showFullScreen();
     }
     TSetupWizard wizard(installer, image, background.get());
+    if (!target.isEmpty())
+        wizard.SetFolder(target);
     if (background)
         wizard.setWindowFlag(Qt::Dialog);
     return wizard.exec() == QDialog::Accepted ? 0 : 1;
@@ -260,5 +262,5 @@ int main(int argc, char** argv)
         return 0;
     }
     ApplyTheme(image.Header.ThemeName);
-    return Wizard(installer, image);
+    return Wizard(installer, image, options.Target);
 }
