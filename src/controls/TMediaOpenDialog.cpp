@@ -4,6 +4,7 @@
 #include "model/TItemList.h"
 
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QShowEvent>
@@ -17,7 +18,10 @@ TMediaOpenDialog::TMediaOpenDialog(QWidget* owner)
     setAcceptMode(QFileDialog::AcceptOpen);
     setFileMode(QFileDialog::ExistingFiles);
 
-    m_pane = new QWidget(this);
+    setViewMode(QFileDialog::List);  // names only: nothing is cut beside the pane
+    auto* pane = new QFrame(this);
+    pane->setFrameShape(QFrame::StyledPanel);
+    m_pane = pane;
     m_pane->setObjectName(QStringLiteral("PreviewPane"));
     m_pane->setFixedWidth(PaneWidth);
     m_pane->setMinimumHeight(200);

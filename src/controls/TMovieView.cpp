@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -124,6 +125,7 @@ TPlaybackEngine& TMovieView::EnsureEngine()
 bool TMovieView::Load(const QString& path)
 {
     m_error.clear();
+    m_name = QFileInfo(path).fileName();
     m_frame = QImage();
     update();
     TPlaybackEngine& engine = EnsureEngine();
@@ -267,6 +269,15 @@ void TMovieView::paintEvent(QPaintEvent*)
     QPainter painter(this);
     const QRect area = VideoArea();
     painter.fillRect(area, Qt::black);
+    if (IsOpen() && m_engine->VideoSize().isEmpty()) {
+        // Sound has no picture: the area names what plays.
+        painter.fillRect(area, QColor(0x30, 0x30, 0x30));
+        painter.setPen(Qt::white);
+        const QRect text = area.adjusted(6, 0, -6, 0);
+        painter.drawText(text, Qt::AlignCenter,
+                         painter.fontMetrics().elidedText(m_name, Qt::ElideMiddle, text.width()));
+        return;
+    }
     if (m_frame.isNull())
         return;
     // The engine delivers frames at the area's size with the proportions kept; a frame of

@@ -73,6 +73,7 @@ private:
     TPlaybackEngine::TAudioOutput m_engineOutput = TPlaybackEngine::TAudioOutput::Device;
     QImage m_frame;
     QString m_error;
+    QString m_name;  // file name of the item loaded
     bool m_statusBarShown = false;
     QWidget* m_statusBar = nullptr;
     QToolButton* m_playButton = nullptr;

@@ -304,9 +304,10 @@ bool TTavMediaPlayer::LoadMediaPlayer(const QString& path)
 {
     MediaPlayerView->AutoPlay = AutoPlay;
     if (path.contains(QLatin1String("://"))) {
-        // Channels play in the screen saver; the preview names the address.
+        // Channels play in the screen saver only; the preview names the channel.
         MediaPlayerView->Close();
-        ShowMessage(path);
+        MediaPlayerView->hide();
+        ShowMessage(QStringLiteral("Windows Media Player Channel\r\n") + path);
         return false;
     }
     if (!MediaPlayerView->Load(path)) {
@@ -321,7 +322,8 @@ bool TTavMediaPlayer::LoadRealPlayer(const QString& path)
     RealPlayerView->AutoPlay = AutoPlay;
     if (path.contains(QLatin1String("://"))) {
         RealPlayerView->Close();
-        ShowMessage(path);
+        RealPlayerView->hide();
+        ShowMessage(QStringLiteral("Realplayer Channel\r\n") + path);
         return false;
     }
     // The RealMedia player's own errors are not reported.

@@ -1,5 +1,7 @@
 #include "controls/TTeListBoxFile.h"
 
+#include <algorithm>
+
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileIconProvider>
@@ -62,7 +64,9 @@ public:
         QFont normal = m_owner->font();
         normal.setBold(false);
         const int x = rect.left() + 50;
-        const int textWidth = rect.right() - x - 4;
+        // Rows are as wide as the visible list: long names are shortened in the middle.
+        const int right = std::min(rect.right(), m_owner->viewport()->width() - 1);
+        const int textWidth = right - x - 4;
         int y = rect.top() + 5;
         auto line = [&](const QFont& font, const QString& text) {
             painter->setFont(font);
@@ -90,6 +94,7 @@ TTeListBoxFile::TTeListBoxFile(QWidget* parent)
 {
     setItemDelegate(new TFileRowDelegate(this));
     setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setMouseTracking(true);
     // Rows are dragged to reorder them; files and folders are dropped from outside.
