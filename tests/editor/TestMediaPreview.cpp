@@ -138,7 +138,8 @@ TEST_F(MediaPreview, FullScreenOpensOnTheWholeScreenAndAnyKeyClosesIt)
     const QRect inPanel = player.ImageView->geometry();
     QRect shownOnScreen;
     bool closedByKey = false;
-    QTimer::singleShot(100, [&] {
+    QObject timers;  // the timers below end with the test
+    QTimer::singleShot(100, &timers, [&] {
         QDialog* screen = player.FullScreenForm;
         if (!screen)
             return;
@@ -147,7 +148,7 @@ TEST_F(MediaPreview, FullScreenOpensOnTheWholeScreenAndAnyKeyClosesIt)
         QTest::keyClick(screen, Qt::Key_Space);
         closedByKey = true;
     });
-    QTimer::singleShot(5000, [&] {
+    QTimer::singleShot(5000, &timers, [&] {
         if (player.FullScreenForm)
             player.FullScreenForm->reject();  // keeps a failing test from hanging
     });
