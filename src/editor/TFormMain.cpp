@@ -248,9 +248,7 @@ void TFormMain::CreateActions()
     ActionHelpAbout = NewAction("ActionHelpAbout", help, QStringLiteral("About..."));
 
     // Commands that later parts of the editor provide: shown, but not usable yet.
-    for (QAction* pending : {ActionPreviewScreensaver, ActionPreviewDialog, ActionCreateScreensaver,
-                             ActionCreateInstallation, ActionCreateExe, ActionCreateInstallationExe})
-        pending->setEnabled(false);
+    ActionCreateInstallationExe->setEnabled(false);
 
     auto bind = [this](QAction* action, void (TFormMain::*handler)()) {
         connect(action, &QAction::triggered, this,
@@ -263,6 +261,12 @@ void TFormMain::CreateActions()
     bind(ActionProjectSetDefault, &TFormMain::ActionProjectSetDefaultExecute);
     bind(ActionProjectExit, &TFormMain::ActionProjectExitExecute);
     bind(ActionProjectMinimize, &TFormMain::ActionProjectMinimizeExecute);
+    bind(ActionCreateScreensaver, &TFormMain::ActionCreateScreensaverExecute);
+    bind(ActionCreateInstallation, &TFormMain::ActionCreateInstallationExecute);
+    bind(ActionCreateExe, &TFormMain::ActionCreateExeExecute);
+    for (QAction* preview : {ActionPreviewScreensaver, ActionPreviewDialog})
+        connect(preview, &QAction::triggered, this,
+                [this, preview] { Dispatch([this, preview] { ActionPreviewScreensaverExecute(preview); }); });
     bind(ActionViewProperty, &TFormMain::ActionViewPropertyExecute);
     bind(ActionViewMyScreensaver, &TFormMain::ActionViewMyScreensaverExecute);
     bind(ActionViewOutput, &TFormMain::ActionViewOutputExecute);
@@ -616,6 +620,7 @@ void TFormMain::UpdateSummary(bool Modified)
                        (name.isEmpty() ? QStringLiteral("Untitled") : QDir::toNativeSeparators(name)));
     }
     ActionProjectSave->setEnabled(Modified);
+    ActionPreviewScreensaverUpdate();
 }
 
 void TFormMain::EditTitleChange()
@@ -636,8 +641,14 @@ int TFormMain::ShowMessageBox(const QString& Text, const QString& Caption, quint
         return DialogHooks().MessageBox(Text, Flags);
 
     const bool confirmation = (Flags & 0xF0) == MB_ICONQUESTION;
+    // Texts carry the line breaks of the other platform ("\r\n", and "\n\r" in some
+    // questions): show each as one break.
+    QString shown = Text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1String("\n\r"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(confirmation ? QMessageBox::Question : QMessageBox::Information,
-                    confirmation ? QStringLiteral("Confirm") : QStringLiteral("Information"), Text,
+                    confirmation ? QStringLiteral("Confirm") : QStringLiteral("Information"), shown,
                     QMessageBox::NoButton,
                     isVisible() ? this : nullptr);  // centred on the screen while the window is not shown
     switch (Flags & 0x0F) {

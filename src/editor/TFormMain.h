@@ -13,6 +13,9 @@
 //
 // Page area: every notebook page is 545 x 397 pixels (the window's client area is 685 x 407).
 
+#include "output/TBuildPaths.h"
+#include "output/TBuildThread.h"
+
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -93,7 +96,23 @@ public:
     void Action1Update(QAction* action);
     void Action1Execute(QAction* action);
     void Project1BeforeDropDown();
+
+    // --- output commands (TOutputCommands.cpp) --------------------------------------------
     void Output1BeforeDropDown();
+    // The five output actions are enabled exactly when the media list holds an item.
+    void ActionPreviewScreensaverUpdate();
+    // Both previews; the action's Tag chooses the screen saver (1) or its settings (2).
+    void ActionPreviewScreensaverExecute(QAction* Sender);
+    void ActionCreateScreensaverExecute();
+    void ActionCreateInstallationExecute();
+    void ActionCreateExeExecute();
+    // Makes the screen saver at Path the one the desktop shows.
+    void SetDefaultScreenSaver(const QString& Path);
+    // The process-wide folders, as the builders take them.
+    TBuildPaths EditorBuildPaths() const;
+    // The build copy a worker asks for: made from the form on this window's thread, with
+    // the current theme name, while the worker waits.
+    TBuildCopyProvider EditorBuildCopyProvider();
 
     // --- navigation and view --------------------------------------------------------------
     void TavRadioButton1Click(TTavRadioButton* Sender);
@@ -258,6 +277,12 @@ private:
     void ClearListBoxes();
     void FillListBoxes();
     QString ProgramFile(const QString& name) const;
+    // A build copy from the form with a copy of every item of both lists and the theme name.
+    std::unique_ptr<TScreenSaverFile> MakeFormBuildCopy();
+    void StopPreviewPlayers();
+    void ShowSelectionInPreviewPlayers();
+    // Runs a finished output on its own; a message when it cannot start.
+    void OpenOutputProgram(const QString& path);
 
     QString m_programFolder;
     bool m_terminateRequested = false;

@@ -222,8 +222,3 @@ void TFormMain::Project1BeforeDropDown()
     for (QAction* action : {Action1, Action2, Action3, Action4, Action5, Action6, Action7, Action8})
         Action1Update(action);
 }
-
-void TFormMain::Output1BeforeDropDown()
-{
-    // The output commands come with the builders; until then they stay disabled.
-}
