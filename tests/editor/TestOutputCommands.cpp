@@ -7,6 +7,7 @@
 #include "editor/TFormInstall.h"
 #include "model/OutputFormat.h"
 #include "platform/theme/TThemeEngine.h"
+#include "system/TXScreenSaverConfig.h"
 
 #include <QBuffer>
 #include <QMenu>
@@ -363,4 +364,174 @@ TEST_F(OutputTest, ABuildThatFailsShowsWhyAndNoSuccessQuestion)
     EXPECT_EQ(messages[1].Text, QStringLiteral("Cannot replace %1.").arg(exe));
     EXPECT_EQ(messages[1].Flags, 0x10u);
     EXPECT_TRUE(QFileInfo(exe).isDir());
+}
+
+namespace {
+
+// Sets an environment variable for the life of the guard.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray& value)
+        : m_name(name)
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~EnvGuard() { qputenv(m_name, m_old); }
+
+private:
+    const char* m_name;
+    QByteArray m_old;
+};
+
+// The programs of an XScreenSaver settings text as its reader takes them: the "programs"
+// resource joined over its continued lines (each ended by a backslash), then split at its
+// "\n" escapes.
+QStringList ProgramEntries(const QByteArray& text)
+{
+    QByteArray value;
+    bool inside = false;
+    for (const QByteArray& line : text.split('\n')) {
+        if (!inside && !line.startsWith("programs:"))
+            continue;
+        const QByteArray part = inside ? line : line.mid(int(qstrlen("programs:")));
+        inside = true;
+        if (!part.endsWith('\\')) {
+            value += part;
+            break;
+        }
+        value += part.chopped(1);
+    }
+    QStringList entries;
+    const QString joined = QString::fromUtf8(value);
+    for (const QString& entry : joined.split(QStringLiteral("\\n"))) {
+        const QString simple = entry.simplified();
+        if (!simple.isEmpty())
+            entries << simple;
+    }
+    return entries;
+}
+
+QByteArray ResourceValue(const QByteArray& text, const QByteArray& key)
+{
+    for (const QByteArray& line : text.split('\n'))
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed();
+    return {};
+}
+
+// The lines of a settings text other than the programs list, the mode and the choice.
+QList<QByteArray> OtherLines(const QByteArray& text)
+{
+    QList<QByteArray> kept;
+    bool inPrograms = false;
+    for (const QByteArray& line : text.split('\n')) {
+        if (line.startsWith("programs:")) {
+            inPrograms = true;
+            continue;
+        }
+        if (inPrograms) {
+            const bool continued = line.endsWith('\\');
+            inPrograms = continued;
+            continue;
+        }
+        if (!line.startsWith("mode:") && !line.startsWith("selected:"))
+            kept << line;
+    }
+    return kept;
+}
+
+}  // namespace
+
+TEST_F(OutputTest, DefaultScreenSaverJoinsXScreenSaverAsTheOnlyOneShownAndOpensItsSettings)
+{
+    QTemporaryDir home, tools;
+    ASSERT_TRUE(home.isValid() && tools.isValid());
+    const EnvGuard homeGuard("HOME", home.path().toUtf8());
+    // XScreenSaver "installed": its daemon and a settings program that says it was started.
+    const QString started = RecordFile(QStringLiteral("settings-started"));
+    for (const auto& [name, body] :
+         {std::pair{"xscreensaver", QString(":")},
+          std::pair{"xscreensaver-settings", QStringLiteral("echo started > '%1'").arg(started)}}) {
+        QFile file(QDir(tools.path()).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n" + body.toUtf8() + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const EnvGuard pathGuard("PATH", tools.path().toUtf8() + ":/usr/bin:/bin");
+    WriteScriptStub(QStringLiteral("Screensaver.bin"), QStringLiteral(":"));
+
+    // A settings file as XScreenSaver's own settings program wrote it.
+    const QString settings = home.filePath(QStringLiteral(".xscreensaver"));
+    const QByteArray written = Bytes(QStringLiteral(TAVOLIN_FIXTURES "/xscreensaver/settings-written.xscreensaver"));
+    ASSERT_FALSE(written.isEmpty());
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(written);
+    file.close();
+
+    TFormMain& window = StartWith(QStringLiteral("Sea"), {Movie()});
+    answers = {IDYES};
+    window.ActionCreateScreensaver->trigger();
+    EXPECT_EQ(MessageTexts(), QStringList({QStringLiteral("Would you like to set as Windows default Screen Saver?")}));
+
+    const QString scr = JoinPath(GetSystemFolder(), QStringLiteral("Sea.scr"));
+    const QByteArray after = Bytes(settings);
+    const QStringList before = ProgramEntries(written);
+    const QStringList entries = ProgramEntries(after);
+    ASSERT_EQ(entries.size(), before.size() + 1);
+    EXPECT_EQ(entries.mid(0, before.size()), before);
+    EXPECT_TRUE(entries.last().endsWith(scr + QStringLiteral(" --root"))) << entries.last().toStdString();
+    EXPECT_TRUE(entries.last().contains(QStringLiteral("\"Sea\""))) << entries.last().toStdString();
+    EXPECT_EQ(ResourceValue(after, "mode"), QByteArray("one"));
+    EXPECT_EQ(ResourceValue(after, "selected"), QByteArray::number(entries.size() - 1));
+    EXPECT_EQ(OtherLines(after), OtherLines(written));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(started); }, 10000));
+
+    // Made again: the screen saver is listed once and stays the chosen one.
+    messages.clear();
+    answers = {IDYES, IDYES};
+    window.ActionCreateScreensaver->trigger();
+    EXPECT_EQ(ProgramEntries(Bytes(settings)), entries);
+    EXPECT_EQ(ResourceValue(Bytes(settings), "selected"), QByteArray::number(entries.size() - 1));
+}
+
+TEST_F(OutputTest, DefaultScreenSaverMakesTheSettingsFromTheSystemDefaultsWhenTheUserHasNone)
+{
+    if (TXScreenSaverConfig::SystemDefaultsFileName().isEmpty())
+        GTEST_SKIP() << "XScreenSaver's defaults are not installed";
+    QTemporaryDir home, tools;
+    ASSERT_TRUE(home.isValid() && tools.isValid());
+    const EnvGuard homeGuard("HOME", home.path().toUtf8());
+    QFile daemon(QDir(tools.path()).filePath(QStringLiteral("xscreensaver")));
+    ASSERT_TRUE(daemon.open(QIODevice::WriteOnly));
+    daemon.write("#!/bin/sh\n:\n");
+    daemon.close();
+    daemon.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const EnvGuard pathGuard("PATH", tools.path().toUtf8());
+    WriteScriptStub(QStringLiteral("Screensaver.bin"), QStringLiteral(":"));
+
+    TFormMain& window = StartWith(QStringLiteral("Sea"), {Movie()});
+    window.SetDefaultScreenSaver(JoinPath(GetSystemFolder(), QStringLiteral("Sea.scr")));
+    const QByteArray made = Bytes(home.filePath(QStringLiteral(".xscreensaver")));
+    const QStringList entries = ProgramEntries(made);
+    ASSERT_GT(entries.size(), 1);
+    EXPECT_TRUE(entries.last().endsWith(QStringLiteral("Sea.scr --root")));
+    EXPECT_EQ(ResourceValue(made, "mode"), QByteArray("one"));
+    EXPECT_EQ(ResourceValue(made, "selected"), QByteArray::number(entries.size() - 1));
+    EXPECT_TRUE(messages.empty()) << MessageTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OutputTest, WithoutXScreenSaverTheDefaultScreenSaverFallsBackToTheDesktopSettings)
+{
+    QTemporaryDir home, tools;
+    ASSERT_TRUE(home.isValid() && tools.isValid());
+    const EnvGuard homeGuard("HOME", home.path().toUtf8());
+    const EnvGuard pathGuard("PATH", tools.path().toUtf8());  // nothing to be found
+    TFormMain& window = StartWith(QStringLiteral("Sea"), {Movie()});
+    window.SetDefaultScreenSaver(JoinPath(GetSystemFolder(), QStringLiteral("Sea.scr")));
+    EXPECT_EQ(MessageTexts(),
+              QStringList({QStringLiteral("No screen saver settings program was found on this desktop.")}));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".xscreensaver"))));
 }
