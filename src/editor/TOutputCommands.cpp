@@ -1,6 +1,7 @@
 // The "Output" menu of the main window: the two previews, Create Screen Saver, the
 // self-installing program and the stand-alone program.
 
+#include "controls/TTavMediaPlayer.h"
 #include "editor/TFormCreateProgress.h"
 #include "editor/TFormInstall.h"
 #include "editor/TFormMain.h"
@@ -227,6 +228,16 @@ void TFormMain::OpenOutputProgram(const QString& path)
                        ErrorFlags);
 }
 
-void TFormMain::StopPreviewPlayers() {}
+void TFormMain::StopPreviewPlayers()
+{
+    // An empty preview stops whatever a player was playing.
+    for (TTavMediaPlayer* player : {MediaPlayer.get(), MusicPlayer.get()})
+        if (player)
+            player->PreviewFile(QString());
+}
 
-void TFormMain::ShowSelectionInPreviewPlayers() {}
+void TFormMain::ShowSelectionInPreviewPlayers()
+{
+    PreviewSelectedMedia();
+    PreviewSelectedMusic();
+}
