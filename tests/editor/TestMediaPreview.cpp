@@ -8,6 +8,7 @@
 #include "controls/TTavMediaPlayer.h"
 #include "controls/TTeListBoxFile.h"
 #include "editor/TPageMedia.h"
+#include "platform/TFlashModule.h"
 
 #include <QAction>
 #include <QDialog>
@@ -214,6 +215,22 @@ TEST_F(MediaPreview, WithoutThePlayerMoviesShowTheInstallMessage)
     EXPECT_EQ(player.FullScreenForm, nullptr);
     EXPECT_TRUE(player.PreviewFile(MediaFixture(QStringLiteral("media/photo.jpg"))));
     EXPECT_FALSE(player.MessageLabel->isVisible());
+}
+
+TEST_F(MediaPreview, FlashWithoutItsModuleSaysWhatIsMissingInThePanel)
+{
+    if (TFlashModule::IsLoaded())
+        GTEST_SKIP() << "the Flash module is loaded in this program";
+    TFormMain& main = *form;
+    AddAndSelect(main.ListBoxMedia, MediaFixture(QStringLiteral("flash/colours.swf")));
+    EXPECT_EQ(main.MediaPlayer->CurrentKind, KindFlash);
+    EXPECT_TRUE(main.MediaPlayer->MessageLabel->isVisibleTo(main.MediaPlayer->Panel));
+    EXPECT_TRUE(main.MediaPlayer->MessageLabel->text().contains(QStringLiteral("flash.ocx")))
+        << main.MediaPlayer->MessageLabel->text().toStdString();
+    EXPECT_TRUE(messages.empty());                 // a Flash file that cannot be shown gives no message box
+    main.ListBoxMediaDblClick(main.ListBoxMedia);  // nothing to restart: nothing happens
+    main.ActionFullScreen->trigger();
+    EXPECT_EQ(main.MediaPlayer->FullScreenForm, nullptr);
 }
 
 TEST_F(MediaPreview, AMovieThatCannotBePlayedGivesTheEnginesReason)
