@@ -503,6 +503,30 @@ TEST_F(SetupProgramTest, WizardShowsThePagesItsInstallerHasAndInstalls)
     }
 }
 
+TEST(SetupNames, UninstallListReadsBackWhatItWrote)
+{
+    TInstallManifest manifest;
+    manifest.Title = QStringLiteral("Sea\tDeep\nBlue");
+    using K = TManifestRecord::TKind;
+    manifest.Records = {
+        {K::Folder, QStringLiteral("/h/.local/share/Sea Deep"), 0, 0, {}},
+        {K::File, QStringLiteral("/h/.local/share/Sea Deep/Sea.scr"), 123, 1797374083158, {}},
+        {K::Link, QStringLiteral("/h/.local/share/tavolin/screensavers/s.scr"), 0, 0, QStringLiteral("/x/Sea.scr")},
+        {K::XScreenSaverMade, QStringLiteral("/h/.xscreensaver"), 0, 0, QStringLiteral("ab12")},
+        {K::XScreenSaver, QStringLiteral("/h/.xscreensaver"), 0, 0, QStringLiteral("/x/s.scr --root")},
+    };
+    QString error;
+    const auto read = TInstallManifest::Decode(manifest.Encode(), error);
+    ASSERT_TRUE(read) << error.toStdString();
+    EXPECT_EQ(read->Title, QStringLiteral("Sea Deep Blue"));
+    EXPECT_EQ(read->Records, manifest.Records);
+    for (const char* text : {"", "not a list\n", "tavolin-install-manifest 1\nfile\t/a\tsize\t1\n",
+                             "tavolin-install-manifest 1\nfolder\t/a\textra\n"}) {
+        EXPECT_FALSE(TInstallManifest::Decode(text, error)) << text;
+        EXPECT_FALSE(error.isEmpty());
+    }
+}
+
 TEST(SetupNames, DesktopExecQuotesReservedCharacters)
 {
     const struct {

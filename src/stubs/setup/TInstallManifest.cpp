@@ -42,7 +42,11 @@ bool IsCleanAbsolute(const QString& path)
 QByteArray TInstallManifest::Encode() const
 {
     QString text = QString::fromLatin1(Magic) + u'\n';
-    text += QStringLiteral("title\t%1\n").arg(Title);
+    QString title = Title;
+    for (QChar& c : title)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = u' ';
+    text += QStringLiteral("title\t%1\n").arg(title);
     for (const TManifestRecord& r : Records) {
         for (const auto& k : KindNames) {
             if (k.Kind != r.Kind)

@@ -181,7 +181,10 @@ TSetupInstaller::TExisting TSetupInstaller::ExistingInstallation(const QString& 
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxManifestBytes)
         return TExisting::Other;
     const auto manifest = TInstallManifest::Decode(file.readAll(), error);
-    return manifest && manifest->Title == m_image.Header.Title ? TExisting::SameTitle : TExisting::Other;
+    TInstallManifest ours;
+    ours.Title = m_image.Header.Title;
+    const auto title = TInstallManifest::Decode(ours.Encode(), error);
+    return manifest && title && manifest->Title == title->Title ? TExisting::SameTitle : TExisting::Other;
 }
 
 bool TSetupInstaller::Preflight(const QString& target, QString& error)
