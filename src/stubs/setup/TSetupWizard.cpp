@@ -321,7 +321,8 @@ void TSetupWizard::ShowPage(TPage page)
                         : page == Finish ? QStringLiteral("&Finish")
                                          : QStringLiteral("&Next >"));
     m_next->setEnabled(page != Progress && (page != License || (m_accept && m_accept->isChecked())));
-    m_cancel->setEnabled(page != Finish && !m_installing);
+    // Once installed there is nothing to cancel.
+    m_cancel->setEnabled(page != Finish && !m_installing && !m_installed);
     m_cancel->setVisible(page != Finish);
     m_back->setVisible(page != Finish);
     if (m_next->isEnabled())
@@ -436,6 +437,7 @@ void TSetupWizard::ShowPageForLook(TPage page)
             QStringLiteral("%1 has been installed in \"%2\".").arg(m_image.Header.Title, m_folder->text()));
         m_startNow->setChecked(true);
     }
+    m_installed = page > Progress;
     if (page == Progress) {
         m_status->setText(QStringLiteral("Installing %1 into \"%2\"...").arg(m_image.Header.Title, m_folder->text()));
         m_bar->setValue(420);
