@@ -1,6 +1,7 @@
 #include "editor/TFormInstall.h"
 
 #include "controls/TColorPickerButton.h"
+#include "controls/TMediaOpenDialog.h"
 #include "controls/TPaintBox.h"
 #include "editor/TDialogHooks.h"
 #include "editor/TFormMain.h"
@@ -587,8 +588,7 @@ void TFormInstall::CheckBox4Click()
 
 void TFormInstall::BrowseClick()
 {
-    const QString file =
-        OpenFile(QStringLiteral("Open"), QStringLiteral("JPEG Image File (*.jpg)"), QStringLiteral("jpg"));
+    const QString file = OpenPicture();
     if (file.isEmpty())
         return;
     // A file that is no picture is refused: the installer could not show it.
@@ -636,6 +636,28 @@ void TFormInstall::btnDesktopIconClick()
     }
     m_iconFileName = file;
     ImageDesktopIcon->setPixmap(icon);
+}
+
+QString TFormInstall::OpenPicture()
+{
+    // The picture dialog shows the selected picture beside the file list.
+    const QString filter = QStringLiteral("JPEG Image File (*.jpg)");
+    QString file;
+    if (DialogHooks().OpenFileName) {
+        file = DialogHooks().OpenFileName(QStringLiteral("Open"), m_pictureFolder, filter);
+    } else {
+        TMediaOpenDialog dialog(this);
+        dialog.SetMultiSelect(false);
+        dialog.SetFilter(QStringLiteral("JPEG Image File (*.jpg)|*.jpg"));
+        dialog.setDefaultSuffix(QStringLiteral("jpg"));
+        if (!m_pictureFolder.isEmpty())
+            dialog.setDirectory(m_pictureFolder);
+        if (dialog.Execute() && !dialog.selectedFiles().isEmpty())
+            file = dialog.selectedFiles().constFirst();
+    }
+    if (!file.isEmpty())
+        m_pictureFolder = QFileInfo(file).absolutePath();
+    return file;
 }
 
 QString TFormInstall::OpenFile(const QString& caption, const QString& filter, const QString& defaultSuffix)

@@ -118,8 +118,9 @@ private:
     QWidget* BuildIconsPage();
     QWidget* BuildOutputPage();
     void StartBuild();
-    // Runs a file dialog; empty for Cancel.
+    // Run the file dialogs; empty for Cancel.
     QString OpenFile(const QString& caption, const QString& filter, const QString& defaultSuffix);
+    QString OpenPicture();
 
     TFormMain& m_main;
     int m_pageIndex = 0;
@@ -128,4 +129,5 @@ private:
     QString m_picFileName;
     QString m_iconFileName;
     QString m_documentFolder;
+    QString m_pictureFolder;
 };

@@ -3,6 +3,9 @@
 
 #include "OutputFixture.h"
 
+#include "controls/TTavMediaPlayer.h"
+#include "controls/TTeListBoxFile.h"
+
 #include "editor/TFormCreateProgress.h"
 #include "editor/TFormInstall.h"
 #include "model/OutputFormat.h"
@@ -11,6 +14,7 @@
 
 #include <QBuffer>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -534,4 +538,52 @@ TEST_F(OutputTest, WithoutXScreenSaverTheDefaultScreenSaverFallsBackToTheDesktop
     EXPECT_EQ(MessageTexts(),
               QStringList({QStringLiteral("No screen saver settings program was found on this desktop.")}));
     EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral(".xscreensaver"))));
+}
+
+TEST_F(OutputTest, PreviewShowsTheSelectedMediaInThePreviewPlayerAgainAfterwards)
+{
+    WriteScriptStub(QStringLiteral("Screensaver.bin"), QStringLiteral(":"));
+    const QString selected = AppFile(QStringLiteral("selected.jpg"));
+    const QString other = AppFile(QStringLiteral("other.bmp"));
+    QImage picture(64, 40, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(selected));
+    ASSERT_TRUE(picture.scaled(30, 50).save(other));
+    TItemRecord image = Item(KindImage, 100);
+    image.FileName = selected;
+    TFormMain& window = StartWith(QStringLiteral("Sea"), {image});
+    ASSERT_NE(window.MediaPlayer, nullptr);
+    window.TavRadioButton1Click(window.TavRadioButton2);
+    window.ListBoxMedia->SetItemIndex(0);
+    // The player shows something else than the selection when the preview starts.
+    ASSERT_TRUE(window.MediaPlayer->PreviewFile(other)) << window.MediaPlayer->ErrorText.toStdString();
+    ASSERT_EQ(window.MediaPlayer->ImageView->Picture().size(), QSize(30, 50));
+
+    window.ActionPreviewScreensaver->trigger();
+    EXPECT_EQ(window.MediaPlayer->CurrentKind, KindImage);
+    EXPECT_EQ(window.MediaPlayer->ImageView->Picture().size(), QSize(64, 40));
+    EXPECT_TRUE(messages.empty()) << MessageTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(OutputTest, MessageBoxesShowTheQuestionsLineBreaksAsOneBreakEach)
+{
+    TFormMain& window = Start();
+    DialogHooks().MessageBox = nullptr;
+    struct Case {
+        const char* text;
+        const char* shown;
+    };
+    for (const Case c :
+         {Case{"a\r\nb", "a\nb"}, Case{"created to\n\r/out/x\n\r\n\rtest?", "created to\n/out/x\n\ntest?"},
+          Case{"/m.mpg\r\n does not exist", "/m.mpg\n does not exist"}}) {
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        window.ShowMessageBox(QLatin1String(c.text), QStringLiteral("Tavolin"), 0x40);
+        EXPECT_EQ(seen, QLatin1String(c.shown));
+    }
 }
