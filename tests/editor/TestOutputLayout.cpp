@@ -150,7 +150,7 @@ TEST_P(OutputLayoutTest, ProgressWindowFitsItsStages)
     Shoot(w, QStringLiteral("progress-%1").arg(FileLabel(look)));
 }
 
-INSTANTIATE_TEST_SUITE_P(TwoLooks, OutputLayoutTest, ::testing::Values("MetalLuna", "Cool Flat"),
+INSTANTIATE_TEST_SUITE_P(TwoLooks, OutputLayoutTest, ::testing::Values("MetalLuna", "Highlight"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              return QString::fromLatin1(info.param).remove(QLatin1Char(' ')).toStdString();
                          });
