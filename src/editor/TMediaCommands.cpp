@@ -21,8 +21,11 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSet>
 #include <QTimer>
 #include <QUrl>
+
+#include <vector>
 
 namespace {
 
@@ -247,8 +250,8 @@ void TFormMain::AddFiles(const QStringList& Files, TTeListBoxFile* Target)
             wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
 
-    if (Target->ItemIndex() < 0 && Target->count() > 0) {
-        Target->SetItemIndex(0);
+    if (Target->ItemIndex() < 0) {
+        Target->SetItemIndex(0);  // stays -1 on an empty list
         if (Target->OnChanged)
             Target->OnChanged(Target);
     }
@@ -380,17 +383,22 @@ void TFormMain::ActionMediaRemoveDuplicateExecute(QAction* Sender)
     if (!CurrentProject)
         return;
     const TListOf target = ListOfTag(*this, TagOf(Sender));
-    bool removed = false;
+    // Of each group of equal names (exact, case-sensitive) the first stays. One pass with
+    // the names seen so far, rather than comparing every pair, so long lists stay quick.
     const int selected = target.Box->ItemIndex();
-    for (int i = target.Box->count() - 1; i >= 1; --i) {
-        for (int j = i - 1; j >= 0; --j) {
-            if (target.List->At(i).FileName == target.List->At(j).FileName) {
-                delete target.Box->takeItem(i);
-                target.List->Delete(i);
-                removed = true;
-                break;
-            }
-        }
+    QSet<QString> seen;
+    std::vector<int> doomed;
+    for (int i = 0; i < target.List->Count(); ++i) {
+        const QString& name = target.List->At(i).FileName;
+        if (seen.contains(name))
+            doomed.push_back(i);
+        else
+            seen.insert(name);
+    }
+    const bool removed = !doomed.empty();
+    for (auto i = doomed.rbegin(); i != doomed.rend(); ++i) {
+        delete target.Box->takeItem(*i);
+        target.List->Delete(*i);
     }
     // The selection index stays as it was, where that row still exists.
     target.Box->SetItemIndex(selected < target.Box->count() ? selected : -1);

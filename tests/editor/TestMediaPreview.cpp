@@ -8,13 +8,18 @@
 #include "controls/TTavMediaPlayer.h"
 #include "controls/TTeListBoxFile.h"
 #include "editor/TPageMedia.h"
+#include "editor/TPageSettings.h"
 #include "platform/TFlashModule.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
+#include <QPushButton>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -299,6 +304,44 @@ TEST_F(MediaPreview, TheOpenDialogPreviewsWhatIsSelectedAndPlaysMoviesByItself)
 
     dialog.reject();
     EXPECT_EQ(dialog.Player(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MediaPreview, PictureChoosersUseTheOpenDialogForOneFile)
+{
+    const QString photo = MediaFixture(QStringLiteral("media/photo.jpg"));
+    bool checked = false;
+    QObject timers;
+    QTimer::singleShot(100, &timers, [&] {
+        auto* dialog = qobject_cast<TMediaOpenDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_NE(dialog->Player(), nullptr);
+        EXPECT_TRUE(
+            dialog->nameFilters().value(0).startsWith(QStringLiteral("Image Files(All Supported Image Types) (")));
+        // Once the folder is listed, the file is chosen as a user types its name.
+        auto* view = dialog->findChild<QListView*>(QStringLiteral("listView"));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; }, 3000));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QFileInfo(photo).fileName());
+        checked = true;
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        buttons->button(QDialogButtonBox::Open)->click();  // as the user confirms
+    });
+    QTimer::singleShot(5000, &timers, [] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();  // keeps a failing test from hanging
+    });
+    const QString chosen = RunPictureDialog(QFileInfo(photo).absolutePath(), QString(), form.get());
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(chosen, photo);
 }
 
 }  // namespace
