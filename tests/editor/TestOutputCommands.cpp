@@ -587,3 +587,31 @@ TEST_F(OutputTest, MessageBoxesShowTheQuestionsLineBreaksAsOneBreakEach)
         EXPECT_EQ(seen, QLatin1String(c.shown));
     }
 }
+
+TEST_F(OutputTest, TitlesThatNameOtherFoldersStillGiveFilesInTheOutputFolders)
+{
+    WriteScriptStub(QStringLiteral("Screensaver.bin"), QStringLiteral(":"));
+    WriteScriptStub(QStringLiteral("Execute.bin"), QStringLiteral(":"));
+    struct Case {
+        const char* title;
+        const char* file;
+    };
+    for (const Case c : {Case{"../../escape", ".._.._escape"}, Case{"a/b:c", "a_b_c"}, Case{"", "_"}}) {
+        TFormMain& window = StartWith(QString::fromUtf8(c.title), {Movie()});
+        messages.clear();
+        answers = {IDNO};
+        window.ActionCreateScreensaver->trigger();
+        EXPECT_TRUE(QFile::exists(JoinPath(GetSystemFolder(), QLatin1String(c.file) + QStringLiteral(".scr"))))
+            << c.title;
+        EXPECT_TRUE(QFile::exists(JoinPath(GetSystemFolder(), QLatin1String(c.file) + QStringLiteral(".ssp"))))
+            << c.title;
+        answers = {IDNO};
+        window.ActionCreateExe->trigger();
+        EXPECT_TRUE(QFile::exists(JoinPath(OutputFolder, QLatin1String(c.file) + QStringLiteral(".exe")))) << c.title;
+        form.reset();
+    }
+    // Nothing went anywhere else: the two folders hold what was made, the app folder no more.
+    EXPECT_EQ(Listing(GetSystemFolder()).size(), 6);
+    EXPECT_EQ(Listing(OutputFolder).size(), 3);
+    EXPECT_FALSE(QFile::exists(AppFile(QStringLiteral("escape.exe"))));
+}

@@ -164,6 +164,13 @@ TEST_F(WizardTest, StartsOnTheBackgroundPageWithTheControlsAsTheyAreMeantToStart
     EXPECT_FALSE(w.ImageDesktopIcon->pixmap().isNull());
     EXPECT_EQ(w.ImageDesktopIcon->size(), QSize(32, 32));
 
+    // Nothing chosen yet: no icon, no picture, no desktop icon.
+    const TInstallData initial = w.CollectInstallData();
+    EXPECT_TRUE(initial.IconFile.isEmpty());
+    EXPECT_FALSE(initial.DesktopIcon);
+    EXPECT_FALSE(initial.UsePicture);
+    EXPECT_TRUE(initial.BackgroundPicture.isEmpty());
+
     // Output page.
     EXPECT_EQ(w.LabelHint->text(), QStringLiteral("Create a Self-installation Setup Program, Click Create."));
     EXPECT_EQ(w.Thread(), nullptr);
