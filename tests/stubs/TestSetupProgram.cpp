@@ -276,9 +276,13 @@ TEST_F(SetupProgramTest, InstallsEveryOptionAndUninstallsToTheFoldersAsTheyWere)
             EXPECT_EQ(found, 1);
         }
 
-        // Installing again over the same title replaces it.
+        // Installing again over the same title replaces it, a file of it the user changed too.
+        const QString archive = QDir(target).filePath(QStringLiteral("Sea.mda"));
+        const QByteArray packed = ReadAll(archive);
+        TBuildSandbox::WriteFile(archive, "changed");
         const TRunResult again = Run(installer, args);
         ASSERT_EQ(again.ExitCode, 0) << again.Err.toStdString();
+        EXPECT_EQ(ReadAll(archive), packed);
 
         // A file the user adds, and one the user changes, stay; so do their folders.
         TBuildSandbox::WriteFile(QDir(target).filePath(QStringLiteral("my notes.txt")), "mine");

@@ -143,6 +143,9 @@ bool CopyRange(int in, qint64 offset, qint64 size, int out, const std::function<
     return true;
 }
 
+std::optional<TInstallManifest> ReadManifest(const QString& folder, const TSetupFolders& folders, QString& error);
+void RemoveInstallation(const QString& folder, TInstallManifest manifest, TRemoval removal, QStringList& kept);
+
 }  // namespace
 
 TSetupInstaller::TSetupInstaller(QString installerPath, const TInstallerImage& image, TSetupFolders folders)
@@ -187,7 +190,7 @@ TSetupInstaller::TExisting TSetupInstaller::ExistingInstallation(const QString& 
     return manifest && title && manifest->Title == title->Title ? TExisting::SameTitle : TExisting::Other;
 }
 
-bool TSetupInstaller::Preflight(const QString& target, QString& error)
+bool TSetupInstaller::Preflight(const QString& target, const std::set<QString>& replaced, QString& error)
 {
     if (!QDir::isAbsolutePath(target) || QDir::cleanPath(target) != target || target == QLatin1String("/")) {
         error = QStringLiteral("The installation folder \"%1\" is not a full folder name.").arg(target);
@@ -223,7 +226,7 @@ bool TSetupInstaller::Preflight(const QString& target, QString& error)
     }
     for (const QString& name : names) {
         const QString path = QDir(target).filePath(name);
-        if (Exists(path)) {
+        if (Exists(path) && !replaced.count(path)) {
             error = QStringLiteral("\"%1\" already exists; it is not replaced. Choose another folder.").arg(path);
             return false;
         }
@@ -237,7 +240,7 @@ bool TSetupInstaller::Preflight(const QString& target, QString& error)
     if (!m_folders.Desktop.isEmpty())
         planned.append(QDir(m_folders.Desktop).filePath(m_menuId + QStringLiteral(".desktop")));
     for (const QString& path : planned) {
-        if (Exists(path)) {
+        if (Exists(path) && !replaced.count(path)) {
             error = QStringLiteral("\"%1\" already exists: \"%2\" seems to be installed in another folder. "
                                    "Uninstall it first.")
                         .arg(path, m_image.Header.Title);
@@ -512,15 +515,22 @@ bool TSetupInstaller::Install(const QString& targetFolder, const TProgress& prog
         error = QStringLiteral("\"%1\" holds another installation. Choose another folder.").arg(target);
         return false;
     case TExisting::SameTitle: {
-        QStringList kept;
-        if (!UninstallFolder(target, m_folders, kept, error))
+        // The earlier installation of this title makes way: what its list names is replaced
+        // (changed files too, as the user agreed to replace it); files the user added stay.
+        const auto old = ReadManifest(target, m_folders, error);
+        if (!old)
             return false;
-        for (const QString& path : kept)
-            m_notes.append(QStringLiteral("Kept from the earlier installation: %1").arg(path));
+        std::set<QString> replaced{QDir(target).filePath(TInstallManifest::FileName())};
+        for (const TManifestRecord& r : old->Records)
+            replaced.insert(r.Path);
+        if (!Preflight(target, replaced, error))
+            return false;
+        QStringList kept;
+        RemoveInstallation(target, *old, TRemoval::Everything, kept);
         break;
     }
     }
-    if (!Preflight(target, error))
+    if (!Preflight(target, {}, error))
         return false;
 
     bool ok = MakeFolder(target, error) && WriteEntries(target, progress, error) && WriteShortcuts(target, error);
@@ -590,31 +600,48 @@ void RemoveInstalled(const TInstallManifest& manifest, TRemoval removal, QString
             QDir().rmdir(r->Path);
 }
 
-bool UninstallFolder(const QString& folderName, const TSetupFolders& folders, QStringList& kept, QString& error)
+namespace {
+
+std::optional<TInstallManifest> ReadManifest(const QString& folder, const TSetupFolders& folders, QString& error)
 {
-    const QString folder = QDir::cleanPath(QDir(folderName).absolutePath());
     const QString path = QDir(folder).filePath(TInstallManifest::FileName());
     QFile file(path);
     if (!QFileInfo(path).isFile() || QFileInfo(path).isSymLink()) {
         error = QStringLiteral("No installation was found in \"%1\".").arg(folder);
-        return false;
+        return std::nullopt;
     }
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxManifestBytes) {
         error = QStringLiteral("The uninstall list \"%1\" cannot be read.").arg(path);
-        return false;
+        return std::nullopt;
     }
     QString reason;
     auto manifest = TInstallManifest::Decode(file.readAll(), reason);
     if (!manifest || !manifest->Validate(folder, folders, reason)) {
         error = QStringLiteral("The uninstall list \"%1\" is damaged: %2. Nothing was removed.").arg(path, reason);
-        return false;
+        return std::nullopt;
     }
-    file.close();
-    TInstallManifest files = *manifest;
+    return manifest;
+}
+
+// Removes an installation: what its list names, then the list, then its empty folders.
+void RemoveInstallation(const QString& folder, TInstallManifest manifest, TRemoval removal, QStringList& kept)
+{
+    TInstallManifest files = manifest;
     std::erase_if(files.Records, [](const TManifestRecord& r) { return r.Kind == TManifestRecord::TKind::Folder; });
-    RemoveInstalled(files, TRemoval::KeepChanged, kept);
-    QFile::remove(path);
-    std::erase_if(manifest->Records, [](const TManifestRecord& r) { return r.Kind != TManifestRecord::TKind::Folder; });
-    RemoveInstalled(*manifest, TRemoval::KeepChanged, kept);
+    RemoveInstalled(files, removal, kept);
+    QFile::remove(QDir(folder).filePath(TInstallManifest::FileName()));
+    std::erase_if(manifest.Records, [](const TManifestRecord& r) { return r.Kind != TManifestRecord::TKind::Folder; });
+    RemoveInstalled(manifest, removal, kept);
+}
+
+}  // namespace
+
+bool UninstallFolder(const QString& folderName, const TSetupFolders& folders, QStringList& kept, QString& error)
+{
+    const QString folder = QDir::cleanPath(QDir(folderName).absolutePath());
+    const auto manifest = ReadManifest(folder, folders, error);
+    if (!manifest)
+        return false;
+    RemoveInstallation(folder, *manifest, TRemoval::KeepChanged, kept);
     return true;
 }

@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <set>
 
 class TSetupInstaller {
 public:
@@ -28,7 +29,8 @@ public:
     // new installation replaces), or another one.
     TExisting ExistingInstallation(const QString& target) const;
 
-    // Installs into target. An installation of the same title there is uninstalled first.
+    // Installs into target. An installation of the same title there is replaced: the files
+    // its list names go (changed ones too), files the user added stay.
     // On failure everything written so far is removed again and error says why.
     bool Install(const QString& target, const TProgress& progress, QString& error);
 
@@ -43,7 +45,9 @@ public:
     const TInstallerBlock* Document(const QString& role) const;
 
 private:
-    bool Preflight(const QString& target, QString& error);
+    // Checks names, free space and that nothing of the names to write exists, apart from the
+    // replaced paths of an earlier installation.
+    bool Preflight(const QString& target, const std::set<QString>& replaced, QString& error);
     bool WriteEntries(const QString& target, const TProgress& progress, QString& error);
     bool WriteFile(const QString& path, const QByteArray& bytes, QString& error);
     bool MakeFolder(const QString& path, QString& error);
