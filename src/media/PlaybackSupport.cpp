@@ -1,10 +1,9 @@
 #include "media/PlaybackSupport.h"
 
+#include "media/EngineLibraries.h"
 #include "media/TMidiRenderer.h"
 #include "platform/TMediaProbe.h"
 #include "system/UnitGlobe.h"
-
-#include <mpv/client.h>
 
 #include <clocale>
 
@@ -13,14 +12,17 @@ namespace {
 bool EngineStarts()
 {
     std::setlocale(LC_NUMERIC, "C");
-    mpv_handle* handle = mpv_create();
+    const TMpvLibrary* mpv = MpvLibrary();
+    if (!mpv)
+        return false;
+    mpv_handle* handle = mpv->mpv_create();
     if (!handle)
         return false;
-    mpv_set_option_string(handle, "config", "no");
-    mpv_set_option_string(handle, "terminal", "no");
-    mpv_set_option_string(handle, "idle", "yes");
-    const bool started = mpv_initialize(handle) >= 0;
-    mpv_terminate_destroy(handle);
+    mpv->mpv_set_option_string(handle, "config", "no");
+    mpv->mpv_set_option_string(handle, "terminal", "no");
+    mpv->mpv_set_option_string(handle, "idle", "yes");
+    const bool started = mpv->mpv_initialize(handle) >= 0;
+    mpv->mpv_terminate_destroy(handle);
     return started;
 }
 

@@ -1,11 +1,10 @@
 #include "media/TMidiRenderer.h"
 
+#include "media/EngineLibraries.h"
 #include "media/TMidiFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <memory>
@@ -14,23 +13,26 @@
 
 namespace {
 
-void SilenceSynthLog()
+void SilenceSynthLog(const TFluidLibrary& fluid)
 {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [&fluid] {
         for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-            fluid_set_log_function(level, nullptr, nullptr);
+            fluid.fluid_set_log_function(level, nullptr, nullptr);
     });
 }
 
 struct TSettingsDeleter {
-    void operator()(fluid_settings_t* settings) const { delete_fluid_settings(settings); }
+    const TFluidLibrary* Fluid;
+    void operator()(fluid_settings_t* settings) const { Fluid->delete_fluid_settings(settings); }
 };
 struct TSynthDeleter {
-    void operator()(fluid_synth_t* synth) const { delete_fluid_synth(synth); }
+    const TFluidLibrary* Fluid;
+    void operator()(fluid_synth_t* synth) const { Fluid->delete_fluid_synth(synth); }
 };
 struct TPlayerDeleter {
-    void operator()(fluid_player_t* player) const { delete_fluid_player(player); }
+    const TFluidLibrary* Fluid;
+    void operator()(fluid_player_t* player) const { Fluid->delete_fluid_player(player); }
 };
 
 void PutLe(QByteArray& out, qsizetype at, uint32_t value, int bytes)
@@ -81,7 +83,10 @@ bool MidiSynthAvailable()
 {
     static const bool available = [] {
         const QString path = DefaultSoundFontPath();
-        return !path.isEmpty() && fluid_is_soundfont(QFile::encodeName(path).constData());
+        if (path.isEmpty())
+            return false;
+        const TFluidLibrary* fluid = FluidLibrary();
+        return fluid && fluid->fluid_is_soundfont(QFile::encodeName(path).constData());
     }();
     return available;
 }
@@ -89,27 +94,30 @@ bool MidiSynthAvailable()
 QByteArray RenderMidiToWav(const QByteArray& midi, const QString& soundFont, const TMidiRenderLimits& limits,
                            const std::atomic<bool>* cancel, QString* error)
 {
-    SilenceSynthLog();
     QString reason;
     const auto info = ReadMidi(midi, &reason);
     if (!info)
         return Fail(error, reason);
+    const TFluidLibrary* fluid = FluidLibrary(&reason);
+    if (!fluid)
+        return Fail(error, reason);
+    SilenceSynthLog(*fluid);
     const QByteArray smf = MidiFileBytes(midi);
 
-    std::unique_ptr<fluid_settings_t, TSettingsDeleter> settings(new_fluid_settings());
+    std::unique_ptr<fluid_settings_t, TSettingsDeleter> settings(fluid->new_fluid_settings(), TSettingsDeleter{fluid});
     if (!settings)
         return Fail(error, QStringLiteral("the synthesiser cannot be started"));
-    fluid_settings_setnum(settings.get(), "synth.sample-rate", limits.SampleRate_hz);
-    fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
-    fluid_settings_setstr(settings.get(), "player.timing-source", "sample");
-    std::unique_ptr<fluid_synth_t, TSynthDeleter> synth(new_fluid_synth(settings.get()));
+    fluid->fluid_settings_setnum(settings.get(), "synth.sample-rate", limits.SampleRate_hz);
+    fluid->fluid_settings_setint(settings.get(), "synth.lock-memory", 0);
+    fluid->fluid_settings_setstr(settings.get(), "player.timing-source", "sample");
+    std::unique_ptr<fluid_synth_t, TSynthDeleter> synth(fluid->new_fluid_synth(settings.get()), TSynthDeleter{fluid});
     if (!synth)
         return Fail(error, QStringLiteral("the synthesiser cannot be started"));
-    if (fluid_synth_sfload(synth.get(), QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED)
+    if (fluid->fluid_synth_sfload(synth.get(), QFile::encodeName(soundFont).constData(), 1) == FLUID_FAILED)
         return Fail(error, QStringLiteral("the sound font %1 cannot be loaded").arg(soundFont));
-    std::unique_ptr<fluid_player_t, TPlayerDeleter> player(new_fluid_player(synth.get()));
-    if (!player || fluid_player_add_mem(player.get(), smf.constData(), size_t(smf.size())) != FLUID_OK ||
-        fluid_player_play(player.get()) != FLUID_OK)
+    std::unique_ptr<fluid_player_t, TPlayerDeleter> player(fluid->new_fluid_player(synth.get()), TPlayerDeleter{fluid});
+    if (!player || fluid->fluid_player_add_mem(player.get(), smf.constData(), size_t(smf.size())) != FLUID_OK ||
+        fluid->fluid_player_play(player.get()) != FLUID_OK)
         return Fail(error, QStringLiteral("the MIDI file cannot be played"));
 
     constexpr int kBlockFrames = 1024;
@@ -126,11 +134,11 @@ QByteArray RenderMidiToWav(const QByteArray& midi, const QString& soundFont, con
         if (cancel && cancel->load(std::memory_order_relaxed))
             return Fail(error, QStringLiteral("cancelled"));
         const int count = int(std::min<qint64>(kBlockFrames, maxFrames - frames));
-        if (fluid_synth_write_s16(synth.get(), count, block.data(), 0, 2, block.data(), 1, 2) != FLUID_OK)
+        if (fluid->fluid_synth_write_s16(synth.get(), count, block.data(), 0, 2, block.data(), 1, 2) != FLUID_OK)
             return Fail(error, QStringLiteral("the synthesiser failed"));
         wav.append(reinterpret_cast<const char*>(block.data()), qsizetype(count) * 4);
         frames += count;
-        if (fluid_player_get_status(player.get()) != FLUID_PLAYER_PLAYING)
+        if (fluid->fluid_player_get_status(player.get()) != FLUID_PLAYER_PLAYING)
             afterEnd += count;
     }
     PutLe(wav, 4, uint32_t(36 + frames * 4), 4);

@@ -1,15 +1,12 @@
 #include "media/TPlaybackEngine.h"
 
+#include "media/EngineLibraries.h"
 #include "media/TMediaSource.h"
 #include "media/TMidiFile.h"
 #include "media/TMidiRenderer.h"
 
 #include <QFileInfo>
 #include <QMetaObject>
-
-#include <mpv/client.h>
-#include <mpv/render.h>
-#include <mpv/stream_cb.h>
 
 #include <algorithm>
 #include <atomic>
@@ -117,7 +114,8 @@ public:
     ~TCore();
 
     TPlaybackEngine& Owner;
-    mpv_handle* Mpv = nullptr;
+    const TMpvLibrary* Api = nullptr;  // set when libmpv could be loaded
+    mpv_handle* Mpv = nullptr;         // set while the engine runs
     QString StartError;
     QString LastError;
 
@@ -179,7 +177,10 @@ TPlaybackEngine::TCore::TCore(TPlaybackEngine& owner, TAudioOutput audio)
 {
     // The engine reads and writes numbers with the C locale's decimal point.
     std::setlocale(LC_NUMERIC, "C");
-    Mpv = mpv_create();
+    Api = MpvLibrary(&StartError);
+    if (!Api)
+        return;
+    Mpv = Api->mpv_create();
     if (!Mpv) {
         StartError = QStringLiteral("the playback engine cannot be created");
         return;
@@ -213,20 +214,20 @@ TPlaybackEngine::TCore::TCore(TPlaybackEngine& owner, TAudioOutput audio)
         {"pause", "yes"},
     };
     for (const auto& [name, value] : options)
-        mpv_set_option_string(Mpv, name, value);
+        Api->mpv_set_option_string(Mpv, name, value);
     if (audio == TAudioOutput::Null)
-        mpv_set_option_string(Mpv, "ao", "null");
-    if (mpv_initialize(Mpv) < 0) {
+        Api->mpv_set_option_string(Mpv, "ao", "null");
+    if (Api->mpv_initialize(Mpv) < 0) {
         StartError = QStringLiteral("the playback engine cannot be started");
-        mpv_terminate_destroy(Mpv);
+        Api->mpv_terminate_destroy(Mpv);
         Mpv = nullptr;
         return;
     }
-    mpv_stream_cb_add_ro(Mpv, kProtocol, this, &TCore::OpenStream);
-    mpv_observe_property(Mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(Mpv, 0, "dwidth", MPV_FORMAT_INT64);
-    mpv_observe_property(Mpv, 0, "dheight", MPV_FORMAT_INT64);
-    mpv_set_wakeup_callback(Mpv, &TCore::OnWakeup, this);
+    Api->mpv_stream_cb_add_ro(Mpv, kProtocol, this, &TCore::OpenStream);
+    Api->mpv_observe_property(Mpv, 0, "eof-reached", MPV_FORMAT_FLAG);
+    Api->mpv_observe_property(Mpv, 0, "dwidth", MPV_FORMAT_INT64);
+    Api->mpv_observe_property(Mpv, 0, "dheight", MPV_FORMAT_INT64);
+    Api->mpv_set_wakeup_callback(Mpv, &TCore::OnWakeup, this);
 
     std::promise<QString> started;
     std::future<QString> result = started.get_future();
@@ -234,8 +235,8 @@ TPlaybackEngine::TCore::TCore(TPlaybackEngine& owner, TAudioOutput audio)
     StartError = result.get();
     if (!StartError.isEmpty()) {
         RenderThread.join();
-        mpv_set_wakeup_callback(Mpv, nullptr, nullptr);
-        mpv_terminate_destroy(Mpv);
+        Api->mpv_set_wakeup_callback(Mpv, nullptr, nullptr);
+        Api->mpv_terminate_destroy(Mpv);
         Mpv = nullptr;
     }
 }
@@ -245,7 +246,7 @@ TPlaybackEngine::TCore::~TCore()
     StopMidi();
     if (!Mpv)
         return;
-    mpv_set_wakeup_callback(Mpv, nullptr, nullptr);
+    Api->mpv_set_wakeup_callback(Mpv, nullptr, nullptr);
     Command({"stop"});
     {
         std::lock_guard lock(RenderMutex);
@@ -253,27 +254,27 @@ TPlaybackEngine::TCore::~TCore()
     }
     RenderWake.notify_all();
     RenderThread.join();  // frees the render context before the core goes
-    mpv_terminate_destroy(Mpv);
+    Api->mpv_terminate_destroy(Mpv);
 }
 
 void TPlaybackEngine::TCore::Command(std::initializer_list<const char*> args)
 {
     std::vector<const char*> list(args);
     list.push_back(nullptr);
-    mpv_command(Mpv, list.data());
+    Api->mpv_command(Mpv, list.data());
 }
 
 bool TPlaybackEngine::TCore::GetFlag(const char* name) const
 {
     int value = 0;
-    return Mpv && mpv_get_property(Mpv, name, MPV_FORMAT_FLAG, &value) >= 0 && value;
+    return Mpv && Api->mpv_get_property(Mpv, name, MPV_FORMAT_FLAG, &value) >= 0 && value;
 }
 
 void TPlaybackEngine::TCore::SetFlag(const char* name, bool value)
 {
     int flag = value ? 1 : 0;
     if (Mpv)
-        mpv_set_property(Mpv, name, MPV_FORMAT_FLAG, &flag);
+        Api->mpv_set_property(Mpv, name, MPV_FORMAT_FLAG, &flag);
 }
 
 void TPlaybackEngine::TCore::StopMidi()
@@ -300,7 +301,7 @@ bool TPlaybackEngine::TCore::LoadSpec(TSourceSpec spec, TStart start)
     SetFlag("pause", start == TStart::Paused);
     const char* args[] = {"loadfile", uri.constData(), "replace", nullptr};
     mpv_node result{};
-    if (mpv_command_ret(Mpv, args, &result) < 0) {
+    if (Api->mpv_command_ret(Mpv, args, &result) < 0) {
         LastError = QStringLiteral("the item cannot be queued for playing");
         return false;
     }
@@ -312,7 +313,7 @@ bool TPlaybackEngine::TCore::LoadSpec(TSourceSpec spec, TStart start)
                 EntryId = result.u.list->values[i].u.int64;
         }
     }
-    mpv_free_node_contents(&result);
+    Api->mpv_free_node_contents(&result);
     EntryStarted = false;
     Loaded = false;
     WaitingForVideo = false;
@@ -363,7 +364,7 @@ void TPlaybackEngine::TCore::DrainEvents()
 {
     EventsPosted.store(false);
     while (Mpv) {
-        const mpv_event* event = mpv_wait_event(Mpv, 0);
+        const mpv_event* event = Api->mpv_wait_event(Mpv, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         HandleEvent(*event);
@@ -384,10 +385,10 @@ void TPlaybackEngine::TCore::HandleEvent(const mpv_event& event)
     case MPV_EVENT_FILE_LOADED:
         if (EntryStarted && !Loaded) {
             // With a video track, Loaded waits for the video's size.
-            char* video = mpv_get_property_string(Mpv, "vid");
+            char* video = Api->mpv_get_property_string(Mpv, "vid");
             WaitingForVideo = video && std::strcmp(video, "no") != 0;
             HasVideo = WaitingForVideo;
-            mpv_free(video);
+            Api->mpv_free(video);
             if (!WaitingForVideo)
                 MarkLoaded();
         }
@@ -400,7 +401,8 @@ void TPlaybackEngine::TCore::HandleEvent(const mpv_event& event)
         Loaded = false;
         WaitingForVideo = false;
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            LastError = QStringLiteral("cannot be played (%1)").arg(QString::fromUtf8(mpv_error_string(end->error)));
+            LastError =
+                QStringLiteral("cannot be played (%1)").arg(QString::fromUtf8(Api->mpv_error_string(end->error)));
             emit Owner.Failed(LastError);
         } else if (end->reason == MPV_END_FILE_REASON_EOF) {
             AtEnd = true;
@@ -473,11 +475,11 @@ void TPlaybackEngine::TCore::RenderLoop(std::promise<QString>* started)
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
     mpv_render_context* context = nullptr;
-    if (mpv_render_context_create(&context, Mpv, params) < 0) {
+    if (Api->mpv_render_context_create(&context, Mpv, params) < 0) {
         started->set_value(QStringLiteral("the playback engine's software renderer cannot be started"));
         return;
     }
-    mpv_render_context_set_update_callback(context, &TCore::OnRenderUpdate, this);
+    Api->mpv_render_context_set_update_callback(context, &TCore::OnRenderUpdate, this);
     started->set_value(QString());
 
     std::unique_lock lock(RenderMutex);
@@ -495,15 +497,15 @@ void TPlaybackEngine::TCore::RenderLoop(std::promise<QString>* started)
         }
         lock.unlock();
         // A redraw before the item's first frame would only show black.
-        const uint64_t flags = mpv_render_context_update(context);
+        const uint64_t flags = Api->mpv_render_context_update(context);
         haveFrame |= (flags & MPV_RENDER_UPDATE_FRAME) != 0;
         if ((flags & MPV_RENDER_UPDATE_FRAME) || (redraw && haveFrame))
             RenderFrame(context);
         lock.lock();
     }
     lock.unlock();
-    mpv_render_context_set_update_callback(context, nullptr, nullptr);
-    mpv_render_context_free(context);
+    Api->mpv_render_context_set_update_callback(context, nullptr, nullptr);
+    Api->mpv_render_context_free(context);
 }
 
 void TPlaybackEngine::TCore::RenderFrame(mpv_render_context* context)
@@ -530,7 +532,7 @@ void TPlaybackEngine::TCore::RenderFrame(mpv_render_context* context)
         {MPV_RENDER_PARAM_SW_STRIDE, &stride}, {MPV_RENDER_PARAM_SW_POINTER, frame.bits()},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_render(context, params) < 0 || !keep)
+    if (Api->mpv_render_context_render(context, params) < 0 || !keep)
         return;
     // The fourth byte of each pixel is left undefined by the renderer.
     for (int y = 0; y < frame.height(); ++y) {
@@ -746,7 +748,7 @@ bool TPlaybackEngine::IsPlaying() const
 double TPlaybackEngine::Position_s() const
 {
     double value = 0;
-    if (!m_core->Loaded || mpv_get_property(m_core->Mpv, "time-pos", MPV_FORMAT_DOUBLE, &value) < 0)
+    if (!m_core->Loaded || m_core->Api->mpv_get_property(m_core->Mpv, "time-pos", MPV_FORMAT_DOUBLE, &value) < 0)
         return 0;
     return std::max(value, 0.0);
 }
@@ -754,7 +756,7 @@ double TPlaybackEngine::Position_s() const
 double TPlaybackEngine::Duration_s() const
 {
     double value = 0;
-    if (!m_core->Loaded || mpv_get_property(m_core->Mpv, "duration", MPV_FORMAT_DOUBLE, &value) < 0)
+    if (!m_core->Loaded || m_core->Api->mpv_get_property(m_core->Mpv, "duration", MPV_FORMAT_DOUBLE, &value) < 0)
         return 0;
     return std::max(value, 0.0);
 }
@@ -762,8 +764,8 @@ double TPlaybackEngine::Duration_s() const
 QSize TPlaybackEngine::VideoSize() const
 {
     int64_t width = 0, height = 0;
-    if (!m_core->Loaded || mpv_get_property(m_core->Mpv, "dwidth", MPV_FORMAT_INT64, &width) < 0 ||
-        mpv_get_property(m_core->Mpv, "dheight", MPV_FORMAT_INT64, &height) < 0)
+    if (!m_core->Loaded || m_core->Api->mpv_get_property(m_core->Mpv, "dwidth", MPV_FORMAT_INT64, &width) < 0 ||
+        m_core->Api->mpv_get_property(m_core->Mpv, "dheight", MPV_FORMAT_INT64, &height) < 0)
         return QSize();
     return QSize(int(width), int(height));
 }
@@ -786,3 +788,7 @@ QImage TPlaybackEngine::LastFrame() const
 {
     return m_core->LastFrame;
 }
+
+// The meta-object code lives here, not with the rest of the library's, so that a program
+// using the engine alone does not pull in the movie inspection (and libavformat) with it.
+#include "moc_TPlaybackEngine.cpp"
