@@ -3,6 +3,7 @@
 #include "player/ShowOrder.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace player {
 
@@ -250,10 +251,45 @@ TPictureRect CaptionRect(std::uint8_t location, TTextSize textSize, int screenWi
     return {x, y, w, h};
 }
 
+namespace {
+
+// Copies the pixels of src that lie outside the rectangle c (inside both frames) into dst.
+void CopyAround(const TImage& src, TImage& dst, TPictureRect c)
+{
+    const std::size_t width = static_cast<std::size_t>(src.Width);
+    const std::uint32_t* from = src.Pixels.data();
+    std::uint32_t* to = dst.Pixels.data();
+    const auto rows = [&](int first, int last) {
+        if (last > first)
+            std::memcpy(to + first * width, from + first * width, (last - first) * width * 4);
+    };
+    rows(0, c.Y);
+    for (int y = c.Y; y < c.Y + c.Height; ++y) {
+        const std::size_t line = static_cast<std::size_t>(y) * width;
+        std::memcpy(to + line, from + line, static_cast<std::size_t>(c.X) * 4);
+        const std::size_t right = static_cast<std::size_t>(c.X + c.Width);
+        std::memcpy(to + line + right, from + line + right, (width - right) * 4);
+    }
+    rows(c.Y + c.Height, src.Height);
+}
+
+}  // namespace
+
 TImage ComposeStill(const TImage& background, const TImage* picture, const TPicturePlan& plan,
                     std::uint8_t captionLocation, const std::string& caption, TCaptionPainter* painter)
 {
-    TImage frame = background;
+    // A picture drawn into one rectangle covers its part of the frame whole: only the rest
+    // of the background is copied.
+    const TPictureRect covered = picture && !picture->Empty() && plan.Rects.size() == 1
+        ? ClipRect(plan.Rects.front(), background.Width, background.Height)
+        : TPictureRect{0, 0, 0, 0};
+    TImage frame;
+    if (covered.Width > 0 && covered.Height > 0) {
+        frame = TImage::Uncleared(background.Width, background.Height);
+        CopyAround(background, frame, covered);
+    } else {
+        frame = background;
+    }
     if (picture && !picture->Empty() && !plan.Rects.empty()) {
         if (plan.Rects.size() == 1) {
             ScaleInto(picture->View(), frame.Edit(), plan.Rects.front());

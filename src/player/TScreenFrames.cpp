@@ -3,16 +3,26 @@
 namespace player {
 
 TScreenFrames::TScreenFrames(int width, int height)
-    : m_background(width, height)
-    , m_output(width, height)
+    : TScreenFrames(TImage(width, height))
+{}
+
+TScreenFrames::TScreenFrames(TImage background)
+    : m_background(std::move(background))
+    , m_output(m_background)
 {}
 
 void TScreenFrames::SetBackground(TImage background)
 {
     if (background.Width != m_output.Width || background.Height != m_output.Height)
         return;
+    // A transition running from the old background keeps it.
+    if (m_fromIsBackground) {
+        m_from = std::move(m_background);
+        m_fromIsBackground = false;
+    }
     m_background = std::move(background);
     m_output = m_background;
+    m_outputIsBackground = true;
     m_presentedOnce = false;
 }
 
@@ -36,7 +46,9 @@ bool TScreenFrames::Present(const TShowView& view)
     case TShowPhase::Empty:
         if (m_presentedOnce && m_phase == view.Phase)
             return false;
-        m_output = m_background;
+        if (!m_outputIsBackground)
+            m_output = m_background;
+        m_outputIsBackground = true;
         break;
     case TShowPhase::Transition: {
         const auto target = m_slots.find(slot);
@@ -44,14 +56,20 @@ bool TScreenFrames::Present(const TShowView& view)
             return false;
         if (m_phase != TShowPhase::Transition || m_slot != slot) {
             // The transition begins from whatever is on show now.
-            m_from = m_output;
+            m_fromIsBackground = m_outputIsBackground;
+            if (m_fromIsBackground)
+                m_from = TImage();
+            else
+                m_from = m_output;
             m_step = -1;
         }
         if (m_presentedOnce && m_phase == TShowPhase::Transition && m_slot == slot && m_step == view.Step)
             return false;
-        if (!RenderTransitionFrame(view.Slot.Effect, m_from.View(), target->second.View(), view.Step, view.Steps,
-                                   view.Slot.Seed, m_output.Edit()))
+        const TConstFrameView from = m_fromIsBackground ? m_background.View() : m_from.View();
+        if (!RenderTransitionFrame(view.Slot.Effect, from, target->second.View(), view.Step, view.Steps, view.Slot.Seed,
+                                   m_output.Edit()))
             m_output = target->second;
+        m_outputIsBackground = false;
         m_step = view.Step;
         break;
     }
@@ -62,7 +80,9 @@ bool TScreenFrames::Present(const TShowView& view)
         if (target == m_slots.end())
             return false;
         m_output = target->second;
+        m_outputIsBackground = false;
         m_from = TImage();
+        m_fromIsBackground = false;
         break;
     }
     }
@@ -74,6 +94,7 @@ bool TScreenFrames::Present(const TShowView& view)
 
 void TScreenFrames::DrawLive(TConstFrameView frame, TPictureRect rect)
 {
+    m_outputIsBackground = false;
     ScaleInto(frame, m_output.Edit(), rect);
 }
 

@@ -13,7 +13,10 @@ namespace player {
 
 class TScreenFrames {
 public:
+    // Starts from a black background.
     TScreenFrames(int width, int height);
+    // Starts from background, which is also the frame on show.
+    explicit TScreenFrames(TImage background);
 
     int Width() const { return m_output.Width; }
     int Height() const { return m_output.Height; }
@@ -35,12 +38,20 @@ public:
 
     const TImage& Output() const { return m_output; }
     // The frame on show for drawing over it (a message); Present may replace it later.
-    TFrameView Canvas() { return m_output.Edit(); }
+    TFrameView Canvas()
+    {
+        m_outputIsBackground = false;
+        return m_output.Edit();
+    }
 
 private:
     TImage m_background;
     TImage m_output;
     TImage m_from;  // what was on show when the running transition began
+    // The frame on show holds the background's pixels; a transition that begins then
+    // reads the background itself instead of a copy in m_from.
+    bool m_outputIsBackground = true;
+    bool m_fromIsBackground = false;
     std::map<int, TImage> m_slots;
     TShowPhase m_phase = TShowPhase::Starting;
     int m_slot = -1;

@@ -96,9 +96,7 @@ void TShowController::Start(const std::vector<TScreenSize>& screens)
         PlayerLog(QString::fromStdString(error));
     m_screens.clear();
     for (std::size_t i = 0; i < m_sizes.size(); ++i) {
-        auto frames = std::make_unique<TScreenFrames>(m_sizes[i].Width, m_sizes[i].Height);
-        frames->SetBackground(m_backgrounds[i]);
-        m_screens.push_back(std::move(frames));
+        m_screens.push_back(std::make_unique<TScreenFrames>(m_backgrounds[i]));
     }
     m_runner = std::make_unique<TShowRunner>(MakeShowRunner(m_inputs.Project, m_options, m_seed));
     m_music = std::make_unique<TMusicRunner>(MakeMusicRunner(m_inputs.Project, m_options, m_seed));
