@@ -317,4 +317,49 @@ TEST(Composer, AStillFrameIsBackgroundPictureAndCaption)
     EXPECT_EQ(painter.Drawn.size(), 1u);
 }
 
+// Wherever the picture goes (inside, across an edge, over the whole frame, off it, in
+// tiles), the still is the background with the picture scaled into its place: every pixel
+// agrees with drawing the picture over a full copy of the background.
+TEST(Composer, AStillFrameKeepsEveryBackgroundPixelThePictureLeavesUncovered)
+{
+    constexpr int W = 64, H = 48;
+    TImage background(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x)
+            background.Pixels[std::size_t(y) * W + std::size_t(x)] = Rgb(x * 4, y * 5, (x + y) % 256);
+    TImage picture(10, 8);
+    for (std::size_t i = 0; i < picture.Pixels.size(); ++i)
+        picture.Pixels[i] = Rgb(255, int(i % 200), 7);
+    struct TCase {
+        const char* Name;
+        TPicturePlan Plan;
+    };
+    const TCase cases[] = {
+        {"inside", {20, 16, {{5, 7, 20, 16}}}},
+        {"same size", {10, 8, {{30, 2, 10, 8}}}},
+        {"across the left and top edges", {30, 20, {{-9, -4, 30, 20}}}},
+        {"across the right and bottom edges", {30, 20, {{50, 40, 30, 20}}}},
+        {"larger than the frame", {90, 70, {{-13, -11, 90, 70}}}},
+        {"whole frame", {W, H, {{0, 0, W, H}}}},
+        {"off the frame", {10, 8, {{W + 3, 5, 10, 8}}}},
+        {"one column", {1, H, {{W - 1, 0, 1, H}}}},
+        {"tiles", {12, 9, {{0, 0, 12, 9}, {12, 0, 12, 9}, {60, 45, 12, 9}}}},
+    };
+    for (const TCase& c : cases) {
+        TImage expected = background;
+        if (c.Plan.Rects.size() == 1) {
+            ScaleInto(picture.View(), expected.Edit(), c.Plan.Rects.front());
+        } else {
+            TImage tile(c.Plan.Width, c.Plan.Height);
+            ScaleInto(picture.View(), tile.Edit(), {0, 0, c.Plan.Width, c.Plan.Height});
+            for (const TPictureRect& r : c.Plan.Rects)
+                CopyInto(tile.View(), expected.Edit(), r.X, r.Y);
+        }
+        const TImage still = ComposeStill(background, &picture, c.Plan, 0, std::string(), nullptr);
+        ASSERT_EQ(still.Width, W) << c.Name;
+        ASSERT_EQ(still.Height, H) << c.Name;
+        EXPECT_EQ(still.Pixels, expected.Pixels) << c.Name;
+    }
+}
+
 }  // namespace
