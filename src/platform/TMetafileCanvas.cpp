@@ -312,6 +312,11 @@ QPen TMetafileCanvas::DevicePen() const
     // stretched mapping.
     if (!pen.isCosmetic() && scale > 0 && pen.widthF() * scale > limit)
         pen.setWidthF(limit / scale);
+    // Every dash of a pen wider than the picture covers most of it, and the painter fills
+    // each dash on its own: such a pen draws solid, which looks the same.
+    const double side = std::max(P.device()->width(), P.device()->height());
+    if (pen.style() != Qt::SolidLine && pen.style() != Qt::NoPen && !pen.isCosmetic() && pen.widthF() * scale > side)
+        pen.setStyle(Qt::SolidLine);
     return pen;
 }
 
