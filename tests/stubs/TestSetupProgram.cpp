@@ -421,6 +421,38 @@ TEST_F(SetupProgramTest, UninstallRefusesAListNamingAnythingElse)
     EXPECT_FALSE(QFileInfo::exists(target));
 }
 
+TEST_F(SetupProgramTest, InternetShortcutOnlyForWebAddresses)
+{
+    const struct {
+        const char* WebSite;
+        const char* Url;  // empty: no shortcut
+    } cases[] = {
+        {"sea.example/saver", "URL=http://sea.example/saver"},
+        {"HTTPS://Sea.example/a b", "URL=https://sea.example/a%20b"},
+        {"ftp://sea.example/file", ""},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.WebSite);
+        TInstallData d = NoOption();
+        d.WebSite = QString::fromLatin1(c.WebSite);
+        d.StartMenuGroup = d.InternetShortcut = true;
+        const QString target = User(QStringLiteral("Apps/Sea"));
+        const TRunResult run = Run(Build(d), {QStringLiteral("--silent"), QStringLiteral("--target"), target});
+        ASSERT_EQ(run.ExitCode, 0) << run.Err.toStdString();
+        const QString web = User(QStringLiteral("data/applications/tavolin-sea-web.desktop"));
+        if (*c.Url) {
+            EXPECT_TRUE(ReadText(web).contains(QLatin1String(c.Url))) << ReadText(web).toStdString();
+            ExpectValidDesktopFile(web);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(web));
+            EXPECT_TRUE(run.Out.contains("no Internet shortcut")) << run.Out.toStdString();
+        }
+        ASSERT_EQ(Run(QDir(target).filePath(QStringLiteral("uninstall")), {QStringLiteral("--silent")}).ExitCode, 0);
+    }
+}
+
 TEST_F(SetupProgramTest, AFolderHoldingOtherFilesOfTheSameNamesIsNotWrittenOver)
 {
     const QString installer = Build(NoOption());

@@ -2,7 +2,6 @@
 
 #include "model/ProjectText.h"
 #include "system/TXScreenSaverConfig.h"
-#include "system/UnitGlobe.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -370,11 +369,14 @@ bool TSetupInstaller::WriteShortcuts(const QString& target, QString& error)
         QString address = h.WebSite.trimmed();
         if (!address.isEmpty() && !address.contains(QLatin1String("://")))
             address.prepend(QStringLiteral("http://"));
-        if (IsOpenableAddress(address) && QUrl(address, QUrl::StrictMode).isValid()) {
+        const QUrl url(address, QUrl::TolerantMode);
+        const QString scheme = url.scheme().toLower();
+        if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) &&
+            !url.host().isEmpty()) {
             TDesktopEntry entry;
             entry.Type = QStringLiteral("Link");
             entry.Name = QStringLiteral("%1 on the Web").arg(title);
-            entry.Url = QString::fromUtf8(QUrl(address).toEncoded());
+            entry.Url = QString::fromLatin1(url.toEncoded());
             menu.emplace_back(QStringLiteral("-web"), entry);
         } else {
             m_notes.append(
