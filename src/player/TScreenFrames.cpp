@@ -8,12 +8,23 @@ TScreenFrames::TScreenFrames(int width, int height)
 
 TScreenFrames::TScreenFrames(TImage background)
     : m_background(std::move(background))
-    , m_output(m_background)
 {}
+
+TImage& TScreenFrames::OwnOutput(bool keep)
+{
+    if (m_outputIsBackground) {
+        if (keep)
+            m_output = m_background;
+        else if (m_output.Width != Width() || m_output.Height != Height())
+            m_output = TImage::Uncleared(Width(), Height());
+        m_outputIsBackground = false;
+    }
+    return m_output;
+}
 
 void TScreenFrames::SetBackground(TImage background)
 {
-    if (background.Width != m_output.Width || background.Height != m_output.Height)
+    if (background.Width != Width() || background.Height != Height())
         return;
     // A transition running from the old background keeps it.
     if (m_fromIsBackground) {
@@ -21,14 +32,13 @@ void TScreenFrames::SetBackground(TImage background)
         m_fromIsBackground = false;
     }
     m_background = std::move(background);
-    m_output = m_background;
     m_outputIsBackground = true;
     m_presentedOnce = false;
 }
 
 void TScreenFrames::AddSlot(int slotId, TImage still)
 {
-    if (still.Width != m_output.Width || still.Height != m_output.Height)
+    if (still.Width != Width() || still.Height != Height())
         return;
     m_slots[slotId] = std::move(still);
 }
@@ -46,8 +56,6 @@ bool TScreenFrames::Present(const TShowView& view)
     case TShowPhase::Empty:
         if (m_presentedOnce && m_phase == view.Phase)
             return false;
-        if (!m_outputIsBackground)
-            m_output = m_background;
         m_outputIsBackground = true;
         break;
     case TShowPhase::Transition: {
@@ -66,10 +74,11 @@ bool TScreenFrames::Present(const TShowView& view)
         if (m_presentedOnce && m_phase == TShowPhase::Transition && m_slot == slot && m_step == view.Step)
             return false;
         const TConstFrameView from = m_fromIsBackground ? m_background.View() : m_from.View();
+        // The renderer draws every pixel of the frame.
+        TImage& out = OwnOutput(false);
         if (!RenderTransitionFrame(view.Slot.Effect, from, target->second.View(), view.Step, view.Steps, view.Slot.Seed,
-                                   m_output.Edit()))
-            m_output = target->second;
-        m_outputIsBackground = false;
+                                   out.Edit()))
+            out = target->second;
         m_step = view.Step;
         break;
     }
@@ -94,8 +103,7 @@ bool TScreenFrames::Present(const TShowView& view)
 
 void TScreenFrames::DrawLive(TConstFrameView frame, TPictureRect rect)
 {
-    m_outputIsBackground = false;
-    ScaleInto(frame, m_output.Edit(), rect);
+    ScaleInto(frame, OwnOutput(true).Edit(), rect);
 }
 
 }  // namespace player

@@ -18,8 +18,8 @@ public:
     // Starts from background, which is also the frame on show.
     explicit TScreenFrames(TImage background);
 
-    int Width() const { return m_output.Width; }
-    int Height() const { return m_output.Height; }
+    int Width() const { return m_background.Width; }
+    int Height() const { return m_background.Height; }
 
     // The background every show starts from; the frame on show becomes it.
     void SetBackground(TImage background);
@@ -36,20 +36,19 @@ public:
     // frame is on show).
     void DrawLive(TConstFrameView frame, TPictureRect rect);
 
-    const TImage& Output() const { return m_output; }
+    const TImage& Output() const { return m_outputIsBackground ? m_background : m_output; }
     // The frame on show for drawing over it (a message); Present may replace it later.
-    TFrameView Canvas()
-    {
-        m_outputIsBackground = false;
-        return m_output.Edit();
-    }
+    TFrameView Canvas() { return OwnOutput(true).Edit(); }
 
 private:
+    // The frame on show in m_output, with the pixels on show (keep) or to be drawn whole.
+    TImage& OwnOutput(bool keep);
+
     TImage m_background;
     TImage m_output;
     TImage m_from;  // what was on show when the running transition began
-    // The frame on show holds the background's pixels; a transition that begins then
-    // reads the background itself instead of a copy in m_from.
+    // The background is on show: m_output is not used (nor copied into) until something
+    // else is, and a transition that begins then reads the background itself.
     bool m_outputIsBackground = true;
     bool m_fromIsBackground = false;
     std::map<int, TImage> m_slots;
