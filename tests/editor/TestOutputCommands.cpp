@@ -527,6 +527,34 @@ TEST_F(OutputTest, DefaultScreenSaverMakesTheSettingsFromTheSystemDefaultsWhenTh
     EXPECT_TRUE(messages.empty()) << MessageTexts().join(QLatin1Char('|')).toStdString();
 }
 
+TEST_F(OutputTest, DefaultScreenSaverWithBlanksInItsPathIsListedThroughALinkWithoutThem)
+{
+    if (TXScreenSaverConfig::SystemDefaultsFileName().isEmpty())
+        GTEST_SKIP() << "XScreenSaver's defaults are not installed";
+    QTemporaryDir home, tools;
+    ASSERT_TRUE(home.isValid() && tools.isValid());
+    const EnvGuard homeGuard("HOME", home.path().toUtf8());
+    QFile daemon(QDir(tools.path()).filePath(QStringLiteral("xscreensaver")));
+    ASSERT_TRUE(daemon.open(QIODevice::WriteOnly));
+    daemon.write("#!/bin/sh\n:\n");
+    daemon.close();
+    daemon.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const EnvGuard pathGuard("PATH", tools.path().toUtf8());
+    WriteScriptStub(QStringLiteral("Screensaver.bin"), QStringLiteral(":"));
+
+    TFormMain& window = StartWith(QStringLiteral("Sea Life"), {Movie()});
+    const QString scr = JoinPath(GetSystemFolder(), QStringLiteral("Sea Life.scr"));
+    window.SetDefaultScreenSaver(scr);
+    window.SetDefaultScreenSaver(scr);  // again: the same link serves
+    EXPECT_TRUE(messages.empty()) << MessageTexts().join(QLatin1Char('|')).toStdString();
+    const QString link = JoinPath(GetSystemFolder(), QStringLiteral("links/Sea-Life.scr"));
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), QFileInfo(scr).absoluteFilePath());
+    const QStringList entries = ProgramEntries(Bytes(home.filePath(QStringLiteral(".xscreensaver"))));
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_TRUE(entries.last().endsWith(link + QStringLiteral(" --root"))) << entries.last().toStdString();
+    EXPECT_EQ(entries.filter(QStringLiteral("Sea-Life.scr")).size(), 1);
+}
+
 TEST_F(OutputTest, WithoutXScreenSaverTheDefaultScreenSaverFallsBackToTheDesktopSettings)
 {
     QTemporaryDir home, tools;
