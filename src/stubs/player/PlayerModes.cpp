@@ -20,12 +20,15 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <numeric>
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <sys/mman.h>
 #endif
 #include <sys/resource.h>
 
@@ -93,6 +96,20 @@ void KeepFrameMemory()
     // the heap and go back to it, never straight to the system.
     mallopt(M_MMAP_THRESHOLD, 128 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // One heap for all threads: the frames composed by the preparing threads come from the
+    // same memory as the others.
+    mallopt(M_ARENA_MAX, 1);
+    // The heap the first frames go to is backed by huge pages where the system has them: a
+    // full-screen frame then costs a few page faults instead of thousands.
+    constexpr std::size_t kHuge = std::size_t(2) << 20;
+    constexpr std::size_t kReserve = std::size_t(64) << 20;
+    if (void* block = std::malloc(kReserve)) {
+        const std::uintptr_t begin = (reinterpret_cast<std::uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(block) + kReserve) & ~(kHuge - 1);
+        if (end > begin)
+            madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+        std::free(block);
+    }
 #endif
 }
 

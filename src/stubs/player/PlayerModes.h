@@ -18,8 +18,9 @@ int RunSettings(const player::TShowInputs& inputs, const player::TLaunch& launch
 // Frames of the show written as PNG pictures, the clock driven.
 int RunRender(const player::TShowInputs& inputs, const player::TLaunch& launch);
 
-// Keeps the memory of freed frames in the process for the next ones: a frame is megabytes,
-// and memory fresh from the system costs a fault on every page of it.
+// Keeps the memory of freed frames in the process for the next ones, in one heap for all
+// threads backed by huge pages where the system has them: a frame is megabytes, and memory
+// fresh from the system costs a fault on every page of it.
 void KeepFrameMemory();
 
 // Milliseconds since the program started (main() starts the count).
