@@ -79,6 +79,9 @@ for run in 1 2 3; do
 done
 echo "first frame after $best ms, $best_cpu ms of processor time (best of 3; reading the whole file once takes $cat_ms ms; load average $(cut -d' ' -f1 /proc/loadavg))"
 echo "ratio to the 300 ms target: $(awk -v b="$best" 'BEGIN { printf "%.2f", b / 300 }') (wall), $(awk -v b="$best_cpu" 'BEGIN { printf "%.2f", b / 300 }') (processor time)"
+# The program's own start-up without any window: loading its libraries and reading the project.
+/usr/bin/time -o "$WORK/list-time" -f '%U %S' sh -c "i=0; while [ \$i -lt 10 ]; do '$EXE' --list >/dev/null 2>&1; i=\$((i + 1)); done"
+echo "--list: $(awk '{ printf "%.0f", ($1 + $2) * 1000 / 10 }' "$WORK/list-time") ms of processor time a run (average of 10)"
 
 echo "== peak memory of a show of 12-megapixel photographs at 1920x1080"
 i=1
