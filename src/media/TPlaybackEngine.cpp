@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QUrl>
 
 #include <algorithm>
 #include <atomic>
@@ -22,6 +23,9 @@
 namespace {
 
 constexpr const char* kProtocol = "tavolin-item";
+// TPlaybackEngine::kNetworkTimeout_s as the engine's option text.
+constexpr const char* kNetworkTimeoutText = "10";
+static_assert(TPlaybackEngine::kNetworkTimeout_s == 10);
 // MIDI files are read whole before they are rendered; anything larger is not a song.
 constexpr qint64 kMaxMidiBytes = 16 << 20;
 
@@ -155,6 +159,7 @@ public:
     std::atomic<bool> EventsPosted{false};
 
     bool LoadSpec(TSourceSpec spec, TStart start);
+    bool LoadUri(const QByteArray& uri, TStart start);
     void StopMidi();
     void DrainEvents();
     void HandleEvent(const mpv_event& event);
@@ -201,6 +206,7 @@ TPlaybackEngine::TCore::TCore(TPlaybackEngine& owner, TAudioOutput audio)
         {"input-default-bindings", "no"},
         {"input-vo-keyboard", "no"},
         {"ytdl", "no"},
+        {"network-timeout", kNetworkTimeoutText},
         {"load-scripts", "no"},
         {"load-stats-overlay", "no"},
         {"load-osd-console", "no"},
@@ -298,6 +304,11 @@ bool TPlaybackEngine::TCore::LoadSpec(TSourceSpec spec, TStart start)
     }
     const QByteArray uri = QByteArray(kProtocol) + "://" + QByteArray::number(number) +
         (ext.isEmpty() ? QByteArray() : "." + ext.toLatin1());
+    return LoadUri(uri, start);
+}
+
+bool TPlaybackEngine::TCore::LoadUri(const QByteArray& uri, TStart start)
+{
     SetFlag("pause", start == TStart::Paused);
     const char* args[] = {"loadfile", uri.constData(), "replace", nullptr};
     mpv_node result{};
@@ -598,6 +609,24 @@ QString TPlaybackEngine::LastError() const
 bool TPlaybackEngine::Load(const QString& path, TStart start)
 {
     return LoadRange(path, 0, -1, QString(), start);
+}
+
+bool TPlaybackEngine::LoadAddress(const QString& address, TStart start)
+{
+    TCore& core = *m_core;
+    Close();
+    if (!IsReady()) {
+        core.LastError = core.StartError;
+        return false;
+    }
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        url.host().isEmpty()) {
+        core.LastError = QStringLiteral("only http and https addresses are played");
+        return false;
+    }
+    return core.LoadUri(url.toEncoded(), start);
 }
 
 bool TPlaybackEngine::LoadRange(const QString& path, qint64 offset, qint64 size, const QString& nameHint, TStart start)

@@ -51,6 +51,10 @@ public:
     // name (its extension helps recognise the format). size -1 reads to the end.
     bool LoadRange(const QString& path, qint64 offset, qint64 size, const QString& nameHint,
                    TStart start = TStart::Paused);
+    // Plays a web address (a movie channel). Only http and https addresses are taken
+    // (others fail at once); one that does not answer within kNetworkTimeout_s fails.
+    bool LoadAddress(const QString& address, TStart start = TStart::Paused);
+    static constexpr int kNetworkTimeout_s = 10;
     // Unloads the current item; no frame is delivered afterwards.
     void Close();
     QString LastError() const;

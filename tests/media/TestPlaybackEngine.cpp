@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -250,6 +252,61 @@ TEST_F(PlaybackEngine, PathsThatAreNotReadableFilesAreRefusedAtOnce)
     // A name that looks like an address is a file name like any other.
     EXPECT_FALSE(Engine().Load(QStringLiteral("http://localhost/movie.avi")));
     EXPECT_FALSE(Engine().IsLoaded());
+}
+
+// A web server on the loopback: answers every request with body, or, when body is null,
+// takes the connection and never answers.
+class TTinyWebServer : public QObject {
+public:
+    explicit TTinyWebServer(QByteArray body)
+        : m_body(std::move(body))
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    m_request += socket->readAll();
+                    if (!m_request.contains("\r\n\r\n") || m_body.isNull())
+                        return;
+                    m_request.clear();
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: video/mpeg\r\nContent-Length: " +
+                                  QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n");
+                    socket->write(m_body);
+                    socket->disconnectFromHost();
+                });
+            }
+        });
+    }
+    QString Address(const char* name) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/%2").arg(m_server.serverPort()).arg(QLatin1String(name));
+    }
+
+private:
+    QTcpServer m_server;
+    QByteArray m_body;
+    QByteArray m_request;
+};
+
+TEST_F(PlaybackEngine, ChannelAddressesPlayOverHttpAndOnesThatDoNotAnswerFail)
+{
+    TTinyWebServer movies(ReadAll(Fixture(QStringLiteral("media/movie.mpg"))));
+    ASSERT_TRUE(LoadAndWait([&] { return Engine().LoadAddress(movies.Address("channel.mpg")); }));
+    EXPECT_EQ(Engine().VideoSize(), QSize(64, 48));
+    Engine().Play();
+    EXPECT_TRUE(WaitForFrame());
+
+    TTinyWebServer silent{QByteArray()};
+    QSignalSpy failed(&Engine(), &TPlaybackEngine::Failed);
+    ASSERT_TRUE(Engine().LoadAddress(silent.Address("channel.mpg"), TPlaybackEngine::TStart::Playing));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !failed.isEmpty(); }, (TPlaybackEngine::kNetworkTimeout_s + 20) * 1000));
+    EXPECT_FALSE(Engine().IsLoaded());
+
+    // Only web addresses are taken.
+    for (const char* address : {"file:///etc/passwd", "ftp://127.0.0.1/x.mpg", "http://", "movie.mpg", ""}) {
+        EXPECT_FALSE(Engine().LoadAddress(QLatin1String(address))) << address;
+        EXPECT_EQ(Engine().LastError(), QStringLiteral("only http and https addresses are played")) << address;
+    }
 }
 
 TEST_F(PlaybackEngine, CloseStopsFramesAndForgetsTheItem)

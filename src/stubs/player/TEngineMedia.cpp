@@ -24,8 +24,8 @@ bool LoadIntoEngine(TPlaybackEngine& engine, const player::TPlayerItem& item, co
         break;
     }
     case player::TPlaceKind::Address:
-        reason = QStringLiteral("web channels cannot be played by this player");
-        return false;
+        loaded = engine.LoadAddress(QString::fromStdString(place.Path), TPlaybackEngine::TStart::Playing);
+        break;
     case player::TPlaceKind::Missing:
         reason = QString::fromStdString(place.Problem);
         return false;
