@@ -11,6 +11,7 @@
 #include <QTimerEvent>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -125,7 +126,9 @@ TPlaybackEngine& TMovieView::EnsureEngine()
 bool TMovieView::Load(const QString& path)
 {
     m_error.clear();
-    m_name = QFileInfo(path).fileName();
+    // A channel is a web address; the engine takes http and https ones only.
+    const bool address = path.contains(QLatin1String("://"));
+    m_name = address ? path : QFileInfo(path).fileName();
     m_frame = QImage();
     update();
     TPlaybackEngine& engine = EnsureEngine();
@@ -145,14 +148,15 @@ bool TMovieView::Load(const QString& path)
         failure = reason;
         wait.quit();
     });
-    if (!engine.Load(path)) {
+    if (!(address ? engine.LoadAddress(path) : engine.Load(path))) {
         disconnect(loaded);
         disconnect(failed);
         m_error = engine.LastError();
         return false;
     }
     if (!answered) {
-        QTimer::singleShot(OpenWait_ms, &wait, &QEventLoop::quit);
+        // A channel may take long to answer: it goes on opening while the editor is used.
+        QTimer::singleShot(address ? std::min(OpenWait_ms, kAddressWait_ms) : OpenWait_ms, &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
     disconnect(loaded);

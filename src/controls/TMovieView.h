@@ -24,6 +24,8 @@ public:
     static TPlaybackEngine::TAudioOutput AudioOutput;
     // How long Load waits for the engine to open an item before it answers.
     static int OpenWait_ms;
+    // How long Load waits at most for a web address (a channel) to open.
+    static constexpr int kAddressWait_ms = 3000;
 
     explicit TMovieView(QWidget* parent = nullptr);
     ~TMovieView() override;
@@ -31,7 +33,7 @@ public:
     // When true, an item starts playing as soon as it is open.
     bool AutoPlay = false;
 
-    // Opens a file. Waits (processing events) until the engine has opened it or refused
+    // Opens a file, or a channel's http or https address. Waits (processing events) until the engine has opened it or refused
     // it, at most OpenWait_ms; false with ErrorText() when it cannot be played.
     bool Load(const QString& path);
     // Unloads what is shown; the view turns black.

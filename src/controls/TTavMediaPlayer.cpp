@@ -303,13 +303,6 @@ bool TTavMediaPlayer::LoadFlash(const QString& path, bool web)
 bool TTavMediaPlayer::LoadMediaPlayer(const QString& path)
 {
     MediaPlayerView->AutoPlay = AutoPlay;
-    if (path.contains(QLatin1String("://"))) {
-        // Channels play in the screen saver only; the preview names the channel.
-        MediaPlayerView->Close();
-        MediaPlayerView->hide();
-        ShowMessage(QStringLiteral("Windows Media Player Channel\r\n") + path);
-        return false;
-    }
     if (!MediaPlayerView->Load(path)) {
         ErrorText = MediaPlayerView->ErrorText();
         return false;
@@ -320,12 +313,6 @@ bool TTavMediaPlayer::LoadMediaPlayer(const QString& path)
 bool TTavMediaPlayer::LoadRealPlayer(const QString& path)
 {
     RealPlayerView->AutoPlay = AutoPlay;
-    if (path.contains(QLatin1String("://"))) {
-        RealPlayerView->Close();
-        RealPlayerView->hide();
-        ShowMessage(QStringLiteral("Realplayer Channel\r\n") + path);
-        return false;
-    }
     // The RealMedia player's own errors are not reported.
     return RealPlayerView->Load(path);
 }

@@ -2,6 +2,7 @@
 // movies and sound played offscreen.
 
 #include "EditorFixture.h"
+#include "TinyWebServer.h"
 
 #include "controls/TMediaOpenDialog.h"
 #include "controls/TMovieView.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -203,6 +205,24 @@ TEST_F(MediaPreview, MissingFilesAndWebPicturesSayWhatTheyShould)
     main.ActionFullScreen->trigger();
     EXPECT_EQ(openedUrls, QStringList{QStringLiteral("https://example.com/picture.jpg")});
     EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(MediaPreview, AMovieChannelPlaysFromItsWebAddress)
+{
+    TFormMain& main = *form;
+    QFile movie(MediaFixture(QStringLiteral("media/movie.mpg")));
+    ASSERT_TRUE(movie.open(QIODevice::ReadOnly));
+    TTinyWebServer channel(movie.readAll());
+    main.TavRadioButton1Click(main.TavRadioButton2);  // the Media page, as the user sees it
+    main.AddWebItem(channel.Address("live.mpg"), 7);
+    main.ListBoxMedia->SetItemIndex(main.ListBoxMedia->count() - 1);
+    main.ListBoxMedia->OnChanged(main.ListBoxMedia);
+    TMovieView* view = main.MediaPlayer->MediaPlayerView;
+    ASSERT_TRUE(view->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->IsOpen(); }, 20000)) << view->ErrorText().toStdString();
+    DoubleClickSelected(main.ListBoxMedia);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return DistinctColours(view->Frame()) > 8; }, 20000));
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(MediaPreview, WithoutThePlayerMoviesShowTheInstallMessage)

@@ -7,4 +7,7 @@ tavolin_test(tavolin_media_editor_tests
     ${CMAKE_CURRENT_LIST_DIR}/TestMediaCommands.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestMediaPreview.cpp
   LINK tavolin_widgets)
+# Channels are played from a small web server on the loopback.
+find_package(Qt6 REQUIRED COMPONENTS Network)
+target_link_libraries(tavolin_media_editor_tests PRIVATE Qt6::Network)
 target_include_directories(tavolin_media_editor_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
