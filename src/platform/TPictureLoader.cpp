@@ -96,8 +96,16 @@ QImage ReadWithQt(QIODevice& device, const char* format, TPictureKind kind, QStr
         return QImage();
     }
     QImage image = reader.read();
-    if (image.isNull())
+    if (image.isNull()) {
         reason = QStringLiteral("damaged %1 picture (%2)").arg(QLatin1String(KindName(kind)), reader.errorString());
+        return image;
+    }
+    // A reader may size the picture by more than its header says (an animation's logical
+    // screen, for one).
+    if (!PictureSizeAllowed(image.width(), image.height())) {
+        reason = QStringLiteral("picture size %1 x %2 is not allowed").arg(image.width()).arg(image.height());
+        return QImage();
+    }
     return image;
 }
 
