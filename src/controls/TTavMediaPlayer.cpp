@@ -201,26 +201,9 @@ bool TTavMediaPlayer::PreviewFile(const QString& path)
         MessageLabel->hide();
         return LoadImage(path);
     case KindFlash:
-        MessageLabel->hide();
-        if (!EnsureFlashView())
-            return false;
-        FlashView->Widget()->setGeometry(Panel->rect());
-        FlashView->Widget()->show();
-        return LoadFlash(path, false);
     case KindMovie:
-        if (!MediaPlayerView) {
-            ShowMessage(QString::fromLatin1(MediaPlayerMissingText));
-            return false;
-        }
-        ShowMovieView(MediaPlayerView, Panel->height(), false);
-        return LoadMediaPlayer(path);
     case KindReal:
-        if (!RealPlayerView) {
-            ShowMessage(QString::fromLatin1(RealPlayerMissingText));
-            return false;
-        }
-        ShowMovieView(RealPlayerView, Panel->height(), true);
-        return LoadRealPlayer(path);
+        return ShowAndLoad(path, false);
     case KindAudio:
         if (!MediaPlayerView) {
             ShowMessage(QString::fromLatin1(MediaPlayerMissingText));
@@ -245,27 +228,35 @@ bool TTavMediaPlayer::PreviewWeb(const QString& address, quint8 kind)
         ImageView->hide();
         ShowMessage(QString::fromLatin1(WebPictureText));
         return false;
+    default:
+        return ShowAndLoad(address, true);
+    }
+}
+
+bool TTavMediaPlayer::ShowAndLoad(const QString& source, bool web)
+{
+    switch (CurrentKind) {
     case KindFlash:
         MessageLabel->hide();
         if (!EnsureFlashView())
             return false;
         FlashView->Widget()->setGeometry(Panel->rect());
         FlashView->Widget()->show();
-        return LoadFlash(address, true);
+        return LoadFlash(source, web);
     case KindMovie:
         if (!MediaPlayerView) {
             ShowMessage(QString::fromLatin1(MediaPlayerMissingText));
             return false;
         }
         ShowMovieView(MediaPlayerView, Panel->height(), false);
-        return LoadMediaPlayer(address);
+        return LoadMediaPlayer(source);
     case KindReal:
         if (!RealPlayerView) {
             ShowMessage(QString::fromLatin1(RealPlayerMissingText));
             return false;
         }
         ShowMovieView(RealPlayerView, Panel->height(), true);
-        return LoadRealPlayer(address);
+        return LoadRealPlayer(source);
     default:
         return false;
     }

@@ -86,6 +86,9 @@ private:
     void ShowMessage(const QString& text);
     bool LoadImage(const QString& path);
     bool LoadFlash(const QString& path, bool web);
+    // Shows the view of CurrentKind (Flash, movie or RealMedia) and loads source into it;
+    // web: source is a web address.
+    bool ShowAndLoad(const QString& source, bool web);
     bool LoadMediaPlayer(const QString& path);
     bool LoadRealPlayer(const QString& path);
     bool EnsureFlashView();

@@ -388,6 +388,17 @@ private:
     QByteArray m_old;
 };
 
+// Writes an executable shell program named name into folder, running body.
+bool WriteTool(const QString& folder, const QString& name, const QString& body)
+{
+    QFile file(QDir(folder).filePath(name));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write("#!/bin/sh\n" + body.toUtf8() + "\n");
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // The programs of an XScreenSaver settings text as its reader takes them: the "programs"
 // resource joined over its continued lines (each ended by a backslash), then split at its
 // "\n" escapes.
@@ -454,15 +465,9 @@ TEST_F(OutputTest, DefaultScreenSaverJoinsXScreenSaverAsTheOnlyOneShownAndOpensI
     const EnvGuard homeGuard("HOME", home.path().toUtf8());
     // XScreenSaver "installed": its daemon and a settings program that says it was started.
     const QString started = RecordFile(QStringLiteral("settings-started"));
-    for (const auto& [name, body] :
-         {std::pair{"xscreensaver", QString(":")},
-          std::pair{"xscreensaver-settings", QStringLiteral("echo started > '%1'").arg(started)}}) {
-        QFile file(QDir(tools.path()).filePath(QLatin1String(name)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n" + body.toUtf8() + "\n");
-        file.close();
-        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    ASSERT_TRUE(WriteTool(tools.path(), QStringLiteral("xscreensaver"), QStringLiteral(":")));
+    ASSERT_TRUE(WriteTool(tools.path(), QStringLiteral("xscreensaver-settings"),
+                          QStringLiteral("echo started > '%1'").arg(started)));
     const EnvGuard pathGuard("PATH", tools.path().toUtf8() + ":/usr/bin:/bin");
     WriteScriptStub(QStringLiteral("Screensaver.bin"), QStringLiteral(":"));
 
@@ -508,11 +513,7 @@ TEST_F(OutputTest, DefaultScreenSaverMakesTheSettingsFromTheSystemDefaultsWhenTh
     QTemporaryDir home, tools;
     ASSERT_TRUE(home.isValid() && tools.isValid());
     const EnvGuard homeGuard("HOME", home.path().toUtf8());
-    QFile daemon(QDir(tools.path()).filePath(QStringLiteral("xscreensaver")));
-    ASSERT_TRUE(daemon.open(QIODevice::WriteOnly));
-    daemon.write("#!/bin/sh\n:\n");
-    daemon.close();
-    daemon.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WriteTool(tools.path(), QStringLiteral("xscreensaver"), QStringLiteral(":")));
     const EnvGuard pathGuard("PATH", tools.path().toUtf8());
     WriteScriptStub(QStringLiteral("Screensaver.bin"), QStringLiteral(":"));
 
@@ -534,11 +535,7 @@ TEST_F(OutputTest, DefaultScreenSaverWithBlanksInItsPathIsListedThroughALinkWith
     QTemporaryDir home, tools;
     ASSERT_TRUE(home.isValid() && tools.isValid());
     const EnvGuard homeGuard("HOME", home.path().toUtf8());
-    QFile daemon(QDir(tools.path()).filePath(QStringLiteral("xscreensaver")));
-    ASSERT_TRUE(daemon.open(QIODevice::WriteOnly));
-    daemon.write("#!/bin/sh\n:\n");
-    daemon.close();
-    daemon.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(WriteTool(tools.path(), QStringLiteral("xscreensaver"), QStringLiteral(":")));
     const EnvGuard pathGuard("PATH", tools.path().toUtf8());
     WriteScriptStub(QStringLiteral("Screensaver.bin"), QStringLiteral(":"));
 
