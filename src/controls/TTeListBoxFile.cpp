@@ -223,32 +223,30 @@ int TTeListBoxFile::DropRow(const QPoint& pos) const
     return index.row();
 }
 
+void TTeListBoxFile::AcceptFilesDrag(QDragMoveEvent* event)
+{
+    if (DroppedPaths(event).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
 void TTeListBoxFile::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->source() == this) {
+    if (event->source() == this)
         QListWidget::dragEnterEvent(event);
-        return;
-    }
-    if (!DroppedPaths(event).isEmpty()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return;
-    }
-    event->ignore();
+    else
+        AcceptFilesDrag(event);
 }
 
 void TTeListBoxFile::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->source() == this) {
+    if (event->source() == this)
         QListWidget::dragMoveEvent(event);
-        return;
-    }
-    if (!DroppedPaths(event).isEmpty()) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return;
-    }
-    event->ignore();
+    else
+        AcceptFilesDrag(event);
 }
 
 void TTeListBoxFile::dropEvent(QDropEvent* event)

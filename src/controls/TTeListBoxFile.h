@@ -64,6 +64,8 @@ protected:
 private:
     // Local paths of a drop from outside the list (empty when there are none).
     static QStringList DroppedPaths(const QDropEvent* event);
+    // Takes a drag of files from elsewhere when it holds any this list could take.
+    static void AcceptFilesDrag(QDragMoveEvent* event);
     // The row a row dropped at pos goes to.
     int DropRow(const QPoint& pos) const;
     // Runs the list's own handling of a mouse or key event and raises OnChanged once when
