@@ -7,6 +7,7 @@
 #include "output/InstallDataJson.h"
 #include "output/TCreateExeThread.h"
 #include "output/TCreateInstallationThread.h"
+#include "output/TOutputTarget.h"
 #include "output/UnpackedScreenSaver.h"
 #include "system/UnitGlobe.h"
 
@@ -28,6 +29,11 @@ void RequestStop(int)
 }
 
 enum class TOutputKind { None, Exe, Installer, ScreenSaver };
+
+// --target chooses the player stubs of --exe and --screensaver (the installer is Linux only).
+constexpr const char* BuildUsage = "build PROJECT --exe [--target linux|windows] "
+                                   "| --installer [--install-settings FILE.json] "
+                                   "| --screensaver [--output DIR] [--target linux|windows]";
 
 // Prints the build's progress: stage names and a bar on a terminal, plain lines otherwise.
 class TConsoleReceiver : public TProgressReceiver {
@@ -161,6 +167,7 @@ int RunBuild(const QStringList& args)
     QString projectPath;
     QString settingsPath;
     QString outputFolder;
+    TOutputTarget target = TOutputTarget::Linux;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args.at(i);
         auto setKind = [&](TOutputKind k) {
@@ -175,6 +182,13 @@ int RunBuild(const QStringList& args)
                                                               : TOutputKind::ScreenSaver;
             if (!setKind(k))
                 return CliFail(QStringLiteral("choose one of --exe, --installer and --screensaver"));
+        } else if (a == QLatin1String("--target")) {
+            if (i + 1 >= args.size())
+                return CliFail(QStringLiteral("--target needs a value: linux or windows"));
+            const std::optional<TOutputTarget> parsed = ParseOutputTarget(args.at(++i));
+            if (!parsed)
+                return CliFail(QStringLiteral("unknown target \"%1\"; choose linux or windows").arg(args.at(i)));
+            target = *parsed;
         } else if (a == QLatin1String("--install-settings") || a == QLatin1String("--output")) {
             if (i + 1 >= args.size())
                 return CliFail(QStringLiteral("%1 needs a value").arg(a));
@@ -188,14 +202,14 @@ int RunBuild(const QStringList& args)
         }
     }
     if (projectPath.isEmpty() || kind == TOutputKind::None)
-        return CliFail(
-            QStringLiteral("usage: tavolin-cli build PROJECT --exe | --installer [--install-settings FILE.json] "
-                           "| --screensaver [--output DIR]"));
+        return CliFail(QStringLiteral("usage: tavolin-cli %1").arg(QLatin1String(BuildUsage)));
     if (!settingsPath.isEmpty() && kind != TOutputKind::Installer)
         return CliFail(QStringLiteral("--install-settings goes with --installer only"));
+    if (kind == TOutputKind::Installer && !TargetHasInstaller(target))
+        return CliFail(InstallerUnavailableText());
 
     InitializeFolders(QCoreApplication::applicationDirPath());
-    TBuildPaths paths{BinFolder, OutputFolder, TempFolder};
+    TBuildPaths paths{BinFolder, OutputFolder, TempFolder, target};
     if (!outputFolder.isEmpty()) {
         if (!QDir().mkpath(outputFolder))
             return CliFail(QStringLiteral("cannot create the folder %1").arg(outputFolder));
@@ -210,7 +224,10 @@ int RunBuild(const QStringList& args)
     }
 
     if (kind == TOutputKind::ScreenSaver) {
-        const QString folder = outputFolder.isEmpty() ? GetSystemFolder() : paths.OutputFolder;
+        // A Windows screen saver has no place among this system's screen savers: without
+        // --output it goes into the Output folder.
+        const bool systemFolder = outputFolder.isEmpty() && target == TOutputTarget::Linux;
+        const QString folder = systemFolder ? GetSystemFolder() : paths.OutputFolder;
         const TUnpackedScreenSaver result = CreateUnpackedScreenSaver(project, paths, folder, project.ThemeName);
         if (!result.Ok)
             return CliFail(result.Error);
@@ -240,7 +257,7 @@ int RunBuild(const QStringList& args)
 
 const TCliRegistrar registrar({
     "build",
-    "build PROJECT --exe | --installer [--install-settings FILE.json] | --screensaver [--output DIR]",
+    BuildUsage,
     RunBuild,
 });
 

@@ -1,6 +1,7 @@
 #include "output/BuildCopy.h"
 
 #include "output/TBuildError.h"
+#include "output/TBuildPaths.h"
 
 #include "model/TScreenSaverFile.h"
 #include "system/UnitGlobe.h"
@@ -34,6 +35,11 @@ QString BinFilePath(const QString& binFolder, const QString& name)
             return JoinPath(binFolder, entry);
     }
     return JoinPath(binFolder, name);
+}
+
+QString TBuildPaths::StubFile(const QString& name) const
+{
+    return BinFilePath(StubFolder(BinFolder, Target), name);
 }
 
 QString SeparateEntryName(const QString& title, int counter)

@@ -79,14 +79,26 @@ bool TBuildThread::VerifyList(const TItemList& list)
     return true;
 }
 
+namespace {
+
+bool VerifyPath(const QString& path, QString& missing)
+{
+    if (PathExists(path))
+        return true;
+    missing = path;
+    return false;
+}
+
+}  // namespace
+
 bool TBuildThread::VerifyBinFile(const QString& name)
 {
-    const QString path = BinFilePath(Paths.BinFolder, name);
-    if (!PathExists(path)) {
-        MissingFile = path;
-        return false;
-    }
-    return true;
+    return VerifyPath(BinFilePath(Paths.BinFolder, name), MissingFile);
+}
+
+bool TBuildThread::VerifyStubFile(const QString& name)
+{
+    return VerifyPath(Paths.StubFile(name), MissingFile);
 }
 
 std::unique_ptr<TScreenSaverFile> TBuildThread::TakeBuildCopy()

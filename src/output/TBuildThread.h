@@ -66,6 +66,8 @@ protected:
     bool VerifyList(const TItemList& list);
     // False with MissingFile set when the file of the Bin folder is missing.
     bool VerifyBinFile(const QString& name);
+    // The same for a player stub of the build's target (Paths.StubFile).
+    bool VerifyStubFile(const QString& name);
 
     std::unique_ptr<TScreenSaverFile> TakeBuildCopy();
 

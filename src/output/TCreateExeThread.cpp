@@ -49,7 +49,7 @@ bool TCreateExeThread::VerifyFiles()
     Step();
     if (!VerifyList(Project.MediaList()) || !VerifyList(Project.MusicList()))
         return false;
-    if (!VerifyBinFile(QStringLiteral("Execute.bin")))
+    if (!VerifyStubFile(QStringLiteral("Execute.bin")))
         return false;
     Step();
     return true;
@@ -64,7 +64,7 @@ void TCreateExeThread::BuildExe()
 
     const QString path = ExePath(Paths.OutputFolder, Project.Title);
     OutputPath = path;
-    CopyStubOrThrow(BinFilePath(Paths.BinFolder, QStringLiteral("Execute.bin")), path);
+    CopyStubOrThrow(Paths.StubFile(QStringLiteral("Execute.bin")), path);
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         throw TBuildError(QStringLiteral("Cannot open %1: %2").arg(ShownPath(path), file.errorString()));

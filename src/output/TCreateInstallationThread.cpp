@@ -113,6 +113,8 @@ void TCreateInstallationThread::MakeWorkFolder()
 void TCreateInstallationThread::run()
 {
     RunGuarded([this] {
+        if (!TargetHasInstaller(Paths.Target))
+            throw TBuildError(InstallerUnavailableText());
         SetState(StateVerifying);
         if (!VerifyFiles()) {
             Finish(TBuildOutcome::MissingFile);
@@ -153,7 +155,7 @@ bool TCreateInstallationThread::VerifyFiles()
     Step();
     if (!VerifyList(Project.MediaList()) || !VerifyList(Project.MusicList()))
         return false;
-    if (!VerifyBinFile(QStringLiteral("screensaver.bin")))
+    if (!VerifyStubFile(QStringLiteral("screensaver.bin")))
         return false;
     Step();
     if (!VerifyBinFile(QStringLiteral("flash.ocx")))
@@ -279,8 +281,7 @@ void TCreateInstallationThread::BuildPackage()
     PackageList.append(projectPath);
     Step();
 
-    PackageList << kGroupMark << baseName + QStringLiteral(".scr")
-                << BinFilePath(Paths.BinFolder, QStringLiteral("screensaver.bin"));
+    PackageList << kGroupMark << baseName + QStringLiteral(".scr") << Paths.StubFile(QStringLiteral("screensaver.bin"));
     Step();
     archive.close();
 }
@@ -290,7 +291,7 @@ void TCreateInstallationThread::BuildInstaller()
     SetRange(static_cast<int>(PackageList.size()));
     const QString path = InstallerPath(Paths.OutputFolder, Project.Title);
     OutputPath = path;
-    CopyStubOrThrow(BinFilePath(Paths.BinFolder, QStringLiteral("Install.bin")), path);
+    CopyStubOrThrow(Paths.StubFile(QStringLiteral("Install.bin")), path);
 
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))

@@ -29,7 +29,7 @@ TUnpackedScreenSaver CreateUnpackedScreenSaver(const TScreenSaverFile& project, 
         result.Error = QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
         return result;
     }
-    if (!CopyStubFile(BinFilePath(paths.BinFolder, QStringLiteral("Screensaver.bin")), result.ScrPath, &result.Error))
+    if (!CopyStubFile(paths.StubFile(QStringLiteral("Screensaver.bin")), result.ScrPath, &result.Error))
         return result;
     if (!copy->SaveAs(result.SspPath)) {
         result.Error = QStringLiteral("Cannot write %1.").arg(QDir::toNativeSeparators(result.SspPath));

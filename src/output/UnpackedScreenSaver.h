@@ -19,7 +19,7 @@ struct TUnpackedScreenSaver {
 // The .scr path for a title in folder (the title goes through SafeFileName).
 QString ScreenSaverPath(const QString& folder, const QString& title);
 
-// Writes the pair into folder, the stub taken from the Bin folder of paths. The build copy
+// Writes the pair into folder, the stub being the Screensaver.bin of paths' target. The build copy
 // takes project's fields, themeName and a copy of every media and music item in order;
 // items keep their paths and Offsets.
 TUnpackedScreenSaver CreateUnpackedScreenSaver(const TScreenSaverFile& project, const TBuildPaths& paths,

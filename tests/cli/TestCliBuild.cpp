@@ -195,6 +195,100 @@ TEST_F(CliBuildTest, ScreenSaverGoesToTheSystemFolderOrTheOutputFolder)
     EXPECT_TRUE(list.Out.contains("project: ../My.scrap\n"));
 }
 
+TEST_F(CliBuildTest, TargetChoosesThePlayerStubOfEachOutput)
+{
+    TScreenSaverFile project;
+    MakeFixtureProject(m_box, project);
+    const QString file = SaveProject(project);
+    const QByteArray windowsExe = Pattern(2048, 21);
+    const QByteArray windowsScr = Pattern(1024, 22);
+    m_box.WriteWindowsStub(QStringLiteral("Execute.bin"), windowsExe);
+    m_box.WriteWindowsStub(QStringLiteral("Screensaver.bin"), windowsScr);
+    const QString systemFolder = m_data + QStringLiteral("/tavolin/screensavers");
+    const QString outputFolder = m_box.Path(QStringLiteral("Output"));
+    const QByteArray linuxExe = ReadAll(m_box.Bin(QStringLiteral("Execute.bin")));
+    const QByteArray linuxScr = ReadAll(m_box.Bin(QStringLiteral("Screensaver.bin")));
+
+    // A Windows screen saver has no place in this system's screen saver folder: it goes to
+    // the Output folder unless --output names another.
+    const struct {
+        QStringList Args;
+        QString Written;  // the file whose first bytes are the stub
+        QByteArray Stub;
+    } cases[] = {
+        {{QStringLiteral("--exe")}, outputFolder + QStringLiteral("/Sea.exe"), linuxExe},
+        {{QStringLiteral("--exe"), QStringLiteral("--target"), QStringLiteral("linux")},
+         outputFolder + QStringLiteral("/Sea.exe"),
+         linuxExe},
+        {{QStringLiteral("--target"), QStringLiteral("Windows"), QStringLiteral("--exe")},
+         outputFolder + QStringLiteral("/Sea.exe"),
+         windowsExe},
+        {{QStringLiteral("--screensaver"), QStringLiteral("--target"), QStringLiteral("linux")},
+         systemFolder + QStringLiteral("/Sea.scr"),
+         linuxScr},
+        {{QStringLiteral("--screensaver"), QStringLiteral("--target"), QStringLiteral("windows")},
+         outputFolder + QStringLiteral("/Sea.scr"),
+         windowsScr},
+        {{QStringLiteral("--screensaver"), QStringLiteral("--target"), QStringLiteral("windows"),
+          QStringLiteral("--output"), m_box.Path(QStringLiteral("chosen"))},
+         m_box.Path(QStringLiteral("chosen/Sea.scr")),
+         windowsScr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(QLatin1Char(' ')).toStdString());
+        for (const QString& folder : {systemFolder, outputFolder})
+            for (const QString& name : QDir(folder).entryList(QDir::Files))
+                QFile::remove(QDir(folder).filePath(name));
+        const TRunResult result = Build(QStringList{file} + c.Args);
+        ASSERT_EQ(result.ExitCode, 0) << result.Err.toStdString();
+        EXPECT_TRUE(result.Out.contains(c.Written.toUtf8())) << result.Out.toStdString();
+        const QByteArray bytes = ReadAll(c.Written);
+        EXPECT_EQ(bytes.left(c.Stub.size()), c.Stub);
+        if (c.Written.endsWith(QLatin1String(".exe"))) {
+            EXPECT_EQ(static_cast<quint32>(Int32At(bytes, bytes.size() - 4)), 0xFFEEFFEEu);
+        } else {
+            EXPECT_EQ(bytes.size(), c.Stub.size());
+        }
+    }
+}
+
+TEST_F(CliBuildTest, BadTargetsAndTheWindowsInstallerAreRefusedWithoutWritingAnything)
+{
+    TScreenSaverFile project;
+    MakeFixtureProject(m_box, project);
+    const QString file = SaveProject(project);
+    for (const char* name : {"Screensaver.bin", "Execute.bin", "Install.bin"})
+        m_box.WriteWindowsStub(QLatin1String(name), QByteArray("stand-in ") + name);
+    const struct {
+        QStringList Args;
+        QByteArray Err;
+    } cases[] = {
+        {{QStringLiteral("--exe"), QStringLiteral("--target"), QStringLiteral("macos")},
+         "unknown target \"macos\"; choose linux or windows"},
+        {{QStringLiteral("--exe"), QStringLiteral("--target")}, "--target needs a value"},
+        {{QStringLiteral("--installer"), QStringLiteral("--target"), QStringLiteral("windows")},
+         "The self-installing program for Windows is not available yet."},
+        {{QStringLiteral("--target"), QStringLiteral("WINDOWS"), QStringLiteral("--installer")},
+         "The self-installing program for Windows is not available yet."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(QLatin1Char(' ')).toStdString());
+        const TRunResult result = Build(QStringList{file} + c.Args);
+        EXPECT_EQ(result.ExitCode, 1);
+        EXPECT_TRUE(result.Err.contains(c.Err)) << result.Err.toStdString();
+        EXPECT_TRUE(result.Out.isEmpty()) << result.Out.toStdString();
+    }
+    EXPECT_EQ(QDir(m_box.Path(QStringLiteral("Output"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList());
+    EXPECT_FALSE(QDir(m_data + QStringLiteral("/tavolin/screensavers")).exists());
+
+    // The help names the option.
+    QProcess help;
+    help.start(m_cli, {QStringLiteral("help")});
+    ASSERT_TRUE(help.waitForFinished(-1));
+    EXPECT_TRUE(help.readAllStandardOutput().contains("--target linux|windows"));
+}
+
 TEST_F(CliBuildTest, InterruptStopsTheBuildAndLeavesAShorterConsistentProgram)
 {
     TScreenSaverFile project;

@@ -101,8 +101,9 @@ private:
     std::atomic<int> m_currentState{0};
 };
 
-// A private app folder: Bin/ with the stubs of the real app folder and a flash.ocx,
-// Output/, a work folder and a media folder; Paths() hands its folders to a build.
+// A private app folder: Bin/ with the stubs of the real app folder and a flash.ocx (no
+// Windows stubs unless a test writes stand-ins), Output/, a work folder and a media
+// folder; Paths() hands its folders to a build.
 class TBuildSandbox {
 public:
     TBuildSandbox()
@@ -117,7 +118,16 @@ public:
             QFile::copy(QDir(appBin).filePath(QLatin1String(name)), Bin(QLatin1String(name)));
         WriteFile(Bin(QStringLiteral("flash.ocx")), QByteArray("module placeholder"));
     }
-    TBuildPaths Paths() const { return {Path(QStringLiteral("Bin")), Path(QStringLiteral("Output")), Work()}; }
+    TBuildPaths Paths(TOutputTarget target = TOutputTarget::Linux) const
+    {
+        return {Path(QStringLiteral("Bin")), Path(QStringLiteral("Output")), Work(), target};
+    }
+    // A stand-in for a Windows player stub: bytes written as Bin/win/<name>.
+    void WriteWindowsStub(const QString& name, const QByteArray& bytes) const
+    {
+        ASSERT_TRUE(QDir(m_root).mkpath(QStringLiteral("Bin/win")));
+        WriteFile(Bin(QStringLiteral("win/") + name), bytes);
+    }
     QString Path(const QString& relative) const { return QDir(m_root).filePath(relative); }
     QString Bin(const QString& name) const { return Path(QStringLiteral("Bin/") + name); }
     QString Media(const QString& name) const { return Path(QStringLiteral("Media/") + name); }
