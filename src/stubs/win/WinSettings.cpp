@@ -583,6 +583,14 @@ TFonts MakeFonts()
     return fonts;
 }
 
+// Ends the dialog's message loop, which may be waiting for a message when the command
+// came by a sent message (the close box, Alt+F4).
+void Finish(TDialog& d)
+{
+    d.Done = true;
+    PostMessageW(d.Window, WM_NULL, 0, 0);
+}
+
 INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* d = reinterpret_cast<TDialog*>(GetWindowLongPtrW(window, GWLP_USERDATA));
@@ -604,10 +612,10 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         case IDOK:
             if (d->HasOptions)
                 SaveWinViewerSettings(d->Inputs->Project, Chosen(*d));
-            d->Done = true;
+            Finish(*d);
             return TRUE;
         case IDCANCEL:
-            d->Done = true;
+            Finish(*d);
             return TRUE;
         case IdOrder:
             if (HIWORD(wParam) == BN_CLICKED)
@@ -654,7 +662,7 @@ INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_CLOSE:
         if (d)
-            d->Done = true;
+            Finish(*d);
         return TRUE;
     default:
         break;
