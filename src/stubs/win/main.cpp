@@ -17,9 +17,7 @@
 #include "WinLog.h"
 #include "WinText.h"
 
-#if TAVOLIN_WIN_SETTINGS
 #include "WinSettings.h"
-#endif
 
 #include "player/PlayerCommandLine.h"
 
@@ -102,12 +100,7 @@ std::uint64_t ShowSeed(const TLaunch& launch)
 
 TViewerSettings ViewerSettingsOf(const TPlayerProject& project)
 {
-#if TAVOLIN_WIN_SETTINGS
     return LoadWinViewerSettings(project);
-#else
-    (void)project;
-    return TViewerSettings{};
-#endif
 }
 
 int RunList(const TShowInputs& inputs, const std::string& program)
@@ -259,14 +252,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int)
         result = RunRender(instance, inputs, launch, program);
         break;
     case TLaunchMode::Settings: {
-#if TAVOLIN_WIN_SETTINGS
         TWinPictureDecoder decoder;
         const HWND owner =
             launch.WindowId != 0 ? reinterpret_cast<HWND>(static_cast<std::uintptr_t>(launch.WindowId)) : nullptr;
         result = RunWinSettings(instance, inputs, IsWindow(owner) ? owner : nullptr, decoder);
-#else
-        result = Fail(program, "this screen saver has no settings");
-#endif
         break;
     }
     default: {
