@@ -19,6 +19,7 @@
 #include "system/UnitGlobe.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -192,6 +193,17 @@ void TFormMain::CreateActions()
     ActionCreateInstallationExe =
         NewAction("ActionCreateInstallationExe", output, QStringLiteral("Create Self-Installing Program for EXE"));
     ActionCreateInstallationExe->setVisible(false);
+    ActionTargetLinux = NewAction("ActionTargetLinux", output, QStringLiteral("Linux"),
+                                  QStringLiteral("Create screen savers and programs for Linux"), {}, 0);
+    ActionTargetWindows = NewAction(
+        "ActionTargetWindows", output, QStringLiteral("Windows"),
+        QStringLiteral("Create screen savers and programs for Windows (its player skips Flash and web items)"), {}, 1);
+    auto* targets = new QActionGroup(this);
+    for (QAction* target : {ActionTargetLinux, ActionTargetWindows}) {
+        target->setCheckable(true);
+        targets->addAction(target);
+    }
+    ActionTargetLinux->setChecked(true);
 
     const QString view = QStringLiteral("view");
     ActionViewProperty = NewAction("ActionViewProperty", view, QStringLiteral("Screen Saver Properties"));
@@ -264,6 +276,8 @@ void TFormMain::CreateActions()
     bind(ActionCreateScreensaver, &TFormMain::ActionCreateScreensaverExecute);
     bind(ActionCreateInstallation, &TFormMain::ActionCreateInstallationExecute);
     bind(ActionCreateExe, &TFormMain::ActionCreateExeExecute);
+    for (QAction* target : {ActionTargetLinux, ActionTargetWindows})
+        connect(target, &QAction::triggered, this, [this, target] { ActionTargetExecute(target); });
     for (QAction* preview : {ActionPreviewScreensaver, ActionPreviewDialog})
         connect(preview, &QAction::triggered, this,
                 [this, preview] { Dispatch([this, preview] { ActionPreviewScreensaverExecute(preview); }); });
@@ -307,6 +321,10 @@ void TFormMain::CreateMenus()
     Output1->addAction(ActionCreateInstallation);
     Output1->addAction(ActionCreateExe);
     Output1->addAction(ActionCreateInstallationExe);
+    Output1->addSeparator();
+    Target1 = Output1->addMenu(QStringLiteral("Target"));
+    Target1->setObjectName(QStringLiteral("Target1"));
+    Target1->addActions({ActionTargetLinux, ActionTargetWindows});
     connect(Output1, &QMenu::aboutToShow, this, &TFormMain::Output1BeforeDropDown);
 
     View1 = bar->addMenu(QStringLiteral("&View"));
@@ -472,6 +490,7 @@ void TFormMain::ConnectChangeHandlers()
 void TFormMain::FormCreate(const QString& programFolder, const QStringList& arguments)
 {
     BuildThemeMenu();
+    LoadOutputTarget();
     WriteExeName(QCoreApplication::applicationFilePath());
     InitializeWorkspace(programFolder);
 

@@ -108,8 +108,14 @@ public:
     void ActionCreateExeExecute();
     // Makes the screen saver at Path the one the desktop shows.
     void SetDefaultScreenSaver(const QString& Path);
-    // The process-wide folders, as the builders take them.
-    TBuildPaths EditorBuildPaths() const;
+    // The process-wide folders, as the builders take them, with the stubs of target.
+    TBuildPaths EditorBuildPaths(TOutputTarget target = TOutputTarget::Linux) const;
+    // The system the Create commands make outputs for: the checked item of the "Target"
+    // submenu, kept in the settings store as "OutputTarget" (Linux when nothing is kept).
+    // The previews always run the Linux stubs.
+    TOutputTarget OutputTarget() const;
+    void LoadOutputTarget();
+    void ActionTargetExecute(QAction* Sender);
     // The build copy a worker asks for: made from the form on this window's thread, with
     // the current theme name, while the worker waits.
     TBuildCopyProvider EditorBuildCopyProvider();
@@ -193,6 +199,7 @@ public:
     QMenu* Project1 = nullptr;
     QMenu* RecentProjects1 = nullptr;
     QMenu* Output1 = nullptr;
+    QMenu* Target1 = nullptr;
     QMenu* View1 = nullptr;
     QMenu* Theme1 = nullptr;
     QMenu* Help1 = nullptr;
@@ -220,6 +227,8 @@ public:
     QAction* ActionCreateInstallation = nullptr;
     QAction* ActionCreateExe = nullptr;
     QAction* ActionCreateInstallationExe = nullptr;
+    QAction* ActionTargetLinux = nullptr;
+    QAction* ActionTargetWindows = nullptr;
     QAction* ActionViewProperty = nullptr;
     QAction* ActionViewMyScreensaver = nullptr;
     QAction* ActionViewOutput = nullptr;

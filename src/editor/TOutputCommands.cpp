@@ -1,5 +1,6 @@
 // The "Output" menu of the main window: the two previews, Create Screen Saver, the
-// self-installing program and the stand-alone program.
+// self-installing program and the stand-alone program, and the "Target" submenu that
+// chooses whose player stubs the Create commands take.
 
 #include "controls/TTavMediaPlayer.h"
 #include "editor/TFormCreateProgress.h"
@@ -11,6 +12,7 @@
 #include "output/BuildCopy.h"
 #include "output/TCreateExeThread.h"
 #include "output/TCreateInstallationThread.h"
+#include "output/TOutputTarget.h"
 #include "output/UnpackedScreenSaver.h"
 #include "platform/theme/TThemeEngine.h"
 #include "system/UnitGlobe.h"
@@ -29,9 +31,11 @@
 namespace {
 
 const QString Caption = QStringLiteral("Tavolin");
-constexpr quint32 QuestionFlags = MB_YESNO | MB_ICONQUESTION;    // 0x24
-constexpr quint32 SuccessFlags = MB_YESNO | MB_ICONINFORMATION;  // 0x44
-constexpr quint32 ErrorFlags = MB_OK | MB_ICONERROR;             // 0x10
+constexpr quint32 QuestionFlags = MB_YESNO | MB_ICONQUESTION;     // 0x24
+constexpr quint32 SuccessFlags = MB_YESNO | MB_ICONINFORMATION;   // 0x44
+constexpr quint32 ErrorFlags = MB_OK | MB_ICONERROR;              // 0x10
+constexpr quint32 InformationFlags = MB_OK | MB_ICONINFORMATION;  // 0x40
+const QString OutputTargetKey = QStringLiteral("OutputTarget");
 
 }  // namespace
 
@@ -52,9 +56,30 @@ bool StartProgramDetached(const QString& program)
     return QProcess::startDetached(program, {}, QFileInfo(program).absolutePath());
 }
 
-TBuildPaths TFormMain::EditorBuildPaths() const
+TBuildPaths TFormMain::EditorBuildPaths(TOutputTarget target) const
 {
-    return {BinFolder, OutputFolder, TempFolder};
+    return {BinFolder, OutputFolder, TempFolder, target};
+}
+
+TOutputTarget TFormMain::OutputTarget() const
+{
+    return ActionTargetWindows->isChecked() ? TOutputTarget::Windows : TOutputTarget::Linux;
+}
+
+void TFormMain::LoadOutputTarget()
+{
+    TOutputTarget target = TOutputTarget::Linux;
+    auto key = OpenRegistryKey();
+    if (key->status() == QSettings::NoError)
+        target = ParseOutputTarget(key->value(OutputTargetKey).toString()).value_or(TOutputTarget::Linux);
+    (target == TOutputTarget::Windows ? ActionTargetWindows : ActionTargetLinux)->setChecked(true);
+}
+
+void TFormMain::ActionTargetExecute(QAction* Sender)
+{
+    Sender->setChecked(true);
+    auto key = OpenRegistryKey();
+    key->setValue(OutputTargetKey, OutputTargetName(OutputTarget()));
 }
 
 TBuildCopyProvider TFormMain::EditorBuildCopyProvider()
@@ -143,8 +168,11 @@ void TFormMain::ActionPreviewScreensaverExecute(QAction* Sender)
 
 void TFormMain::ActionCreateScreensaverExecute()
 {
+    const TOutputTarget target = OutputTarget();
     const QString title = PagePublisher->EditTitle->text();
-    const QString folder = GetSystemFolder();
+    // A Windows screen saver has no place among this system's screen savers: the pair goes
+    // into the Output folder, to be carried to a Windows computer.
+    const QString folder = target == TOutputTarget::Windows ? OutputFolder : GetSystemFolder();
     const QString path = ScreenSaverPath(folder, title);
     if (PathExists(path)) {
         const QString question =
@@ -154,11 +182,19 @@ void TFormMain::ActionCreateScreensaverExecute()
     }
 
     std::unique_ptr<TScreenSaverFile> copy = MakeFormBuildCopy();
-    const TUnpackedScreenSaver made = CreateUnpackedScreenSaver(*copy, EditorBuildPaths(), folder, copy->ThemeName);
+    const TUnpackedScreenSaver made =
+        CreateUnpackedScreenSaver(*copy, EditorBuildPaths(target), folder, copy->ThemeName);
     copy.reset();
     if (!made.Ok) {
         // Nothing to set as the screen saver: say why and stop.
         ShowMessageBox(made.Error, Caption, ErrorFlags);
+        return;
+    }
+    if (target == TOutputTarget::Windows) {
+        ShowMessageBox(QStringLiteral("The Windows Screen Saver was successfully created to\n\r%1\n\r%2\n\r\n\r"
+                                      "Copy both files together to the Windows computer that should show it.")
+                           .arg(QDir::toNativeSeparators(made.ScrPath), QDir::toNativeSeparators(made.SspPath)),
+                       Caption, InformationFlags);
         return;
     }
     if (ShowMessageBox(QStringLiteral("Would you like to set as Windows default Screen Saver?"), Caption,
@@ -168,6 +204,12 @@ void TFormMain::ActionCreateScreensaverExecute()
 
 void TFormMain::ActionCreateInstallationExecute()
 {
+    if (!TargetHasInstaller(OutputTarget())) {
+        ShowMessageBox(InstallerUnavailableText() +
+                           QStringLiteral("\r\nChoose Output > Target > Linux to create one for Linux."),
+                       Caption, InformationFlags);
+        return;
+    }
     QCoreApplication::processEvents();
     const QString path = InstallerPath(OutputFolder, PagePublisher->EditTitle->text());
     const QString shown = QDir::toNativeSeparators(path);
@@ -199,6 +241,7 @@ void TFormMain::ActionCreateExeExecute()
                        QuestionFlags) == IDNO)
         return;
 
+    const TOutputTarget target = OutputTarget();
     FormToProject(*CurrentProject);
     int result = QDialog::Rejected;
     {
@@ -206,7 +249,7 @@ void TFormMain::ActionCreateExeExecute()
             return ShowMessageBox(text, caption, flags);
         });
         progress.setWindowTitle(Caption);
-        TCreateExeThread thread(&progress, *CurrentProject, EditorBuildPaths(), EditorBuildCopyProvider());
+        TCreateExeThread thread(&progress, *CurrentProject, EditorBuildPaths(target), EditorBuildCopyProvider());
         thread.start();
         result = progress.exec();
         if (result != QDialog::Accepted)
@@ -215,6 +258,13 @@ void TFormMain::ActionCreateExeExecute()
     }
     if (result != QDialog::Accepted)
         return;
+    if (target == TOutputTarget::Windows) {
+        // A Windows program does not run here: say where it is and leave it.
+        ShowMessageBox(QStringLiteral("The Windows EXE file was successfully created to\n\r") + shown +
+                           QStringLiteral("\n\r\n\rCopy it to a Windows computer to play it."),
+                       Caption, InformationFlags);
+        return;
+    }
     const QString question = QStringLiteral("The EXE file were successfully created to\n\r") + shown +
         QStringLiteral("\n\r\n\r") + QStringLiteral("Would you like to test the EXE file now?");
     if (ShowMessageBox(question, Caption, SuccessFlags) == IDYES)

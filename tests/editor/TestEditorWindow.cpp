@@ -258,7 +258,8 @@ TEST_F(EditorTest, MenusHoldTheirItemsInOrder)
     EXPECT_EQ(MenuTexts(window.Output1),
               QStringList({"Preview Screen Saver", "Preview Settings Dialog Box", "-", "Create Screen Saver",
                            "Create Self-Installing Program for Screen Saver", "Create Stand-Alone Playable EXE File",
-                           "Create Self-Installing Program for EXE"}));
+                           "Create Self-Installing Program for EXE", "-", "Target"}));
+    EXPECT_EQ(MenuTexts(window.Target1), QStringList({"Linux", "Windows"}));
     EXPECT_FALSE(window.ActionCreateInstallationExe->isVisible());
     EXPECT_EQ(MenuTexts(window.View1),
               QStringList({"Screen Saver Properties", "-", "My Screen Saver project", "Output Folder"}));

@@ -67,7 +67,7 @@ TEST_F(OutputTest, OutputActionsHaveTheirCaptionsHintsAndTags)
     };
     QList<QAction*> menu;
     for (QAction* a : window.Output1->actions())
-        if (!a->isSeparator() && a->isVisible())
+        if (!a->isSeparator() && a->isVisible() && a->menu() == nullptr)
             menu << a;
     ASSERT_EQ(menu.size(), 5);
     for (int i = 0; i < 5; ++i) {
@@ -371,22 +371,6 @@ TEST_F(OutputTest, ABuildThatFailsShowsWhyAndNoSuccessQuestion)
 }
 
 namespace {
-
-// Sets an environment variable for the life of the guard.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray& value)
-        : m_name(name)
-        , m_old(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~EnvGuard() { qputenv(m_name, m_old); }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-};
 
 // Writes an executable shell program named name into folder, running body.
 bool WriteTool(const QString& folder, const QString& name, const QString& body)

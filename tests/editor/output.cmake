@@ -6,6 +6,7 @@ tavolin_test(tavolin_editor_output_tests
     ${CMAKE_CURRENT_LIST_DIR}/EditorFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/OutputFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/TestOutputCommands.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestOutputTargets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestOutputProgress.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestOutputWizard.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestOutputLayout.cpp
