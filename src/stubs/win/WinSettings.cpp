@@ -1,5 +1,8 @@
 #include "WinSettings.h"
 
+#include "WinLog.h"
+#include "WinText.h"
+
 #include <commctrl.h>
 #include <shellapi.h>
 
@@ -37,18 +40,6 @@ enum : int {
 };
 
 enum { AboutPage = 0, OptionsPage = 1, PageCount = 2 };
-
-std::wstring Wide(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    if (size <= 0)
-        return {};
-    std::wstring out(static_cast<std::size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), size);
-    return out;
-}
 
 bool IsSpace(wchar_t c)
 {
@@ -173,7 +164,7 @@ struct TDialog {
 
 void Log(const std::string& text)
 {
-    OutputDebugStringW((L"settings dialog: " + Wide(text) + L"\n").c_str());
+    WinLog("settings dialog " + text);
 }
 
 // Text for an edit control: line ends as CR LF.
@@ -253,7 +244,7 @@ int ReadOnlyText(TDialog& d, const std::wstring& text, int x, int y, int width)
 }
 
 // A picture of place decoded and stretched to exactly width x height; null (and a line
-// in the debug log) when it cannot be read or decoded.
+// in the player log) when it cannot be read or decoded.
 HBITMAP PictureOf(TDialog& d, const player::TItemPlace& place, int width, int height)
 {
     std::vector<unsigned char> bytes;
