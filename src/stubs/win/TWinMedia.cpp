@@ -2,9 +2,12 @@
 
 #include "WinText.h"
 
+#include <dshow.h>
 #include <mmsystem.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cwchar>
 #include <cwctype>
 #include <vector>
 
@@ -135,7 +138,7 @@ bool FileOfPlace(const player::TPlayerItem& item, const player::TItemPlace& plac
 }
 
 TMciPlayer::TMciPlayer(std::wstring alias, HWND notify)
-    : m_alias(std::move(alias))
+    : m_name(std::move(alias))
     , m_notify(notify)
 {}
 
@@ -164,6 +167,7 @@ bool TMciPlayer::Open(const std::wstring& path, const std::wstring& type, const 
         error = "the file name cannot be handed to the media device";
         return false;
     }
+    m_alias = m_name + std::to_wstring(++m_openings);
     if (!Send(L"open \"" + path + L"\" type " + type + L" alias " + m_alias + extra, error))
         return false;
     m_device = mciGetDeviceIDW(m_alias.c_str());
@@ -184,33 +188,141 @@ bool TMciPlayer::PlayMusic(const player::TPlayerItem& item, const player::TItemP
     return true;
 }
 
-bool TMciPlayer::PlayMovie(const player::TPlayerItem& item, const player::TItemPlace& place, HWND window, RECT rect,
-                           bool mute, std::string& error)
+void TMciPlayer::Stop()
 {
+    if (m_device != 0)
+        mciSendStringW((L"close " + m_alias).c_str(), nullptr, 0, nullptr);
+    m_device = 0;
+}
+
+TMoviePlayer::TMoviePlayer(HWND notify, UINT message)
+    : m_notify(notify)
+    , m_message(message)
+{}
+
+TMoviePlayer::~TMoviePlayer()
+{
+    Stop();
+}
+
+bool TMoviePlayer::Play(const player::TPlayerItem& item, const player::TItemPlace& place, HWND window, RECT rect,
+                        bool mute, std::string& error)
+{
+    Stop();
     std::wstring path;
     if (!FileOfPlace(item, place, path, error))
         return false;
-    const std::wstring parent = std::to_wstring(reinterpret_cast<std::uintptr_t>(window));
-    if (!Open(path, L"mpegvideo", L" style child parent " + parent, error))
+    if (FAILED(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                                reinterpret_cast<void**>(&m_graph)))) {
+        m_graph = nullptr;
+        error = "DirectShow is not available";
         return false;
-    const std::wstring at = std::to_wstring(rect.left) + L" " + std::to_wstring(rect.top) + L" " +
-        std::to_wstring(rect.right - rect.left) + L" " + std::to_wstring(rect.bottom - rect.top);
-    std::string ignored;
-    Send(L"put " + m_alias + L" window at " + at, ignored);
-    if (mute)
-        Send(L"setaudio " + m_alias + L" off", ignored);
-    if (!Send(L"play " + m_alias + L" from 0 notify", error)) {
+    }
+    // A stream without a decoder (or a sound track without a sound device) leaves the
+    // rest playable.
+    const HRESULT rendered = m_graph->RenderFile(path.c_str(), nullptr);
+    if (FAILED(rendered)) {
+        char code[16];
+        std::snprintf(code, sizeof code, "%08lx", static_cast<unsigned long>(rendered));
+        error = std::string("no decoder here for this movie (") + code + ")";
+        Stop();
+        return false;
+    }
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    m_video = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, rect.left, rect.top, width,
+                              height, window, nullptr, GetModuleHandleW(nullptr), nullptr);
+    IVideoWindow* video = nullptr;
+    if (m_video && SUCCEEDED(m_graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video)))) {
+        video->put_Owner(reinterpret_cast<OAHWND>(m_video));
+        video->put_WindowStyle(WS_CHILD | WS_CLIPSIBLINGS);
+        video->SetWindowPosition(0, 0, width, height);
+        // Keys and the mouse over the movie reach the show's window.
+        video->put_MessageDrain(reinterpret_cast<OAHWND>(window));
+        video->put_Visible(OATRUE);
+        video->Release();
+    }
+    IBasicAudio* audio = nullptr;
+    if (mute && SUCCEEDED(m_graph->QueryInterface(IID_IBasicAudio, reinterpret_cast<void**>(&audio)))) {
+        audio->put_Volume(-10000);
+        audio->Release();
+    }
+    IMediaEventEx* events = nullptr;
+    if (SUCCEEDED(m_graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events)))) {
+        events->SetNotifyWindow(reinterpret_cast<OAHWND>(m_notify), m_message, 0);
+        events->Release();
+    }
+    IMediaControl* control = nullptr;
+    HRESULT run = E_NOINTERFACE;
+    if (SUCCEEDED(m_graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)))) {
+        run = control->Run();
+        control->Release();
+    }
+    if (FAILED(run)) {
+        error = "the movie cannot be started";
         Stop();
         return false;
     }
     return true;
 }
 
-void TMciPlayer::Stop()
+void TMoviePlayer::Stop()
 {
-    if (m_device == 0)
-        return;
-    std::string ignored;
-    mciSendStringW((L"close " + m_alias).c_str(), nullptr, 0, nullptr);
-    m_device = 0;
+    if (m_graph) {
+        IMediaControl* control = nullptr;
+        if (SUCCEEDED(m_graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control)))) {
+            control->Stop();
+            control->Release();
+        }
+        IMediaEventEx* events = nullptr;
+        if (SUCCEEDED(m_graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events)))) {
+            events->SetNotifyWindow(0, 0, 0);
+            events->Release();
+        }
+        IVideoWindow* video = nullptr;
+        if (SUCCEEDED(m_graph->QueryInterface(IID_IVideoWindow, reinterpret_cast<void**>(&video)))) {
+            video->put_Visible(OAFALSE);
+            video->put_Owner(0);
+            video->Release();
+        }
+        m_graph->Release();
+        m_graph = nullptr;
+    }
+    if (m_video)
+        DestroyWindow(m_video);
+    m_video = nullptr;
+}
+
+long long TMoviePlayer::Position()
+{
+    if (!m_graph)
+        return -1;
+    IMediaSeeking* seeking = nullptr;
+    if (FAILED(m_graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking))))
+        return -1;
+    LONGLONG position = 0;
+    const HRESULT got = seeking->GetCurrentPosition(&position);
+    seeking->Release();
+    return SUCCEEDED(got) ? position / 10000 : -1;
+}
+
+TMoviePlayer::TEvent TMoviePlayer::TakeEvents()
+{
+    if (!m_graph)
+        return TEvent::None;
+    IMediaEventEx* events = nullptr;
+    if (FAILED(m_graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events))))
+        return TEvent::None;
+    TEvent result = TEvent::None;
+    long code = 0;
+    LONG_PTR first = 0, second = 0;
+    while (events->GetEvent(&code, &first, &second, 0) == S_OK) {
+        events->FreeEventParams(code, first, second);
+        if (code == EC_COMPLETE && result == TEvent::None)
+            result = TEvent::Ended;
+        if (code == EC_ERRORABORT || code == EC_USERABORT)
+            result = TEvent::Failed;
+    }
+    events->Release();
+    return result;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Music and movies through the Media Control Interface: one device per player, opened
-// on a file (packed items are first copied out of the archive into the program's private
-// temporary folder), its end reported to a window as MM_MCINOTIFY.
+// Music through the Media Control Interface (one device per piece, its end reported to a
+// window as MM_MCINOTIFY) and movies through a DirectShow filter graph drawn in a child
+// window (its events reported to a window as a message of our choice). Both play files:
+// packed items are first copied out of the archive into the program's private temporary
+// folder.
 
 #include "player/ShowInputs.h"
 
@@ -41,7 +43,38 @@ private:
     bool Open(const std::wstring& path, const std::wstring& type, const std::wstring& extra, std::string& error);
     bool Send(const std::wstring& command, std::string& error);
 
-    std::wstring m_alias;
+    std::wstring m_name;   // the player's name
+    std::wstring m_alias;  // the device's: the name and a count, new for each opening
+    unsigned m_openings = 0;
     HWND m_notify;
     UINT m_device = 0;
+};
+
+struct IGraphBuilder;
+
+class TMoviePlayer {
+public:
+    // notify receives message when the graph has events (call TakeEvent then).
+    TMoviePlayer(HWND notify, UINT message);
+    ~TMoviePlayer();
+    TMoviePlayer(const TMoviePlayer&) = delete;
+    TMoviePlayer& operator=(const TMoviePlayer&) = delete;
+
+    // Plays the movie in rect of window (muted when asked). False with a reason.
+    bool Play(const player::TPlayerItem& item, const player::TItemPlace& place, HWND window, RECT rect, bool mute,
+              std::string& error);
+    void Stop();
+    bool IsOpen() const { return m_graph != nullptr; }
+    // The position in milliseconds, or -1 when the graph cannot say.
+    long long Position();
+
+    enum class TEvent { None, Ended, Failed };
+    // The graph's pending events, summed up: the movie ended, could not go on, or neither.
+    TEvent TakeEvents();
+
+private:
+    HWND m_notify;
+    UINT m_message;
+    IGraphBuilder* m_graph = nullptr;
+    HWND m_video = nullptr;
 };

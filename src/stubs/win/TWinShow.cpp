@@ -14,9 +14,12 @@ namespace {
 
 constexpr wchar_t kWindowClass[] = L"TavolinShow";
 constexpr UINT kPreparedMessage = WM_APP + 1;
+constexpr UINT kMovieMessage = WM_APP + 2;
 constexpr UINT_PTR kEscapeTimer = 1;
 constexpr UINT_PTR kResizeTimer = 2;
 constexpr UINT_PTR kParentTimer = 3;
+constexpr UINT_PTR kMovieTimer = 4;
+constexpr std::int64_t kMovieStill_ms = 5000;
 constexpr UINT kEscapeHold_ms = 2000;
 constexpr int kMoveTolerance = 8;
 
@@ -90,8 +93,9 @@ bool TWinShow::Open(TWinShowPlace place, HWND parent, bool sound, std::string& e
     switch (place) {
     case TWinShowPlace::FullScreen:
         for (const RECT& r : Monitors()) {
-            const HWND window = CreateWindowExW(WS_EX_TOPMOST, kWindowClass, title.c_str(), WS_POPUP, r.left, r.top,
-                                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, m_instance, this);
+            const HWND window =
+                CreateWindowExW(WS_EX_TOPMOST, kWindowClass, title.c_str(), WS_POPUP | WS_CLIPCHILDREN, r.left, r.top,
+                                r.right - r.left, r.bottom - r.top, nullptr, nullptr, m_instance, this);
             if (!window)
                 break;
             m_windows.push_back(window);
@@ -102,8 +106,8 @@ bool TWinShow::Open(TWinShowPlace place, HWND parent, bool sound, std::string& e
         RECT r{0, 0, 800, 600};
         AdjustWindowRectEx(&r, WS_OVERLAPPEDWINDOW, FALSE, 0);
         const HWND window =
-            CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
-                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, m_instance, this);
+            CreateWindowExW(0, kWindowClass, title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, CW_USEDEFAULT,
+                            CW_USEDEFAULT, r.right - r.left, r.bottom - r.top, nullptr, nullptr, m_instance, this);
         if (window) {
             m_windows.push_back(window);
             sizes.push_back({800, 600});
@@ -116,8 +120,8 @@ bool TWinShow::Open(TWinShowPlace place, HWND parent, bool sound, std::string& e
             error = "the preview window does not exist";
             return false;
         }
-        const HWND window = CreateWindowExW(0, kWindowClass, title.c_str(), WS_CHILD, 0, 0, r.right, r.bottom, parent,
-                                            nullptr, m_instance, this);
+        const HWND window = CreateWindowExW(0, kWindowClass, title.c_str(), WS_CHILD | WS_CLIPCHILDREN, 0, 0, r.right,
+                                            r.bottom, parent, nullptr, m_instance, this);
         if (window) {
             m_windows.push_back(window);
             sizes.push_back({std::max<int>(1, r.right), std::max<int>(1, r.bottom)});
@@ -134,7 +138,7 @@ bool TWinShow::Open(TWinShowPlace place, HWND parent, bool sound, std::string& e
         return false;
     }
     m_musicDevice = std::make_unique<TMciPlayer>(L"tavolinmusic", m_windows.front());
-    m_movie = std::make_unique<TMciPlayer>(L"tavolinmovie", m_windows.front());
+    m_movie = std::make_unique<TMoviePlayer>(m_windows.front(), kMovieMessage);
     m_worker = CreateThread(nullptr, 0, WorkerMain, this, 0, nullptr);
     if (!m_worker) {
         error = "the show's worker cannot be started";
@@ -376,17 +380,55 @@ void TWinShow::StartLive(const TShowView& view)
     const TPictureRect& r = rects->second.front();
     const RECT rect{r.X, r.Y, r.X + r.Width, r.Y + r.Height};
     std::string error;
-    if (!m_movie->PlayMovie(item, PlaceOfItem(m_inputs, item), m_windows.front(), rect,
-                            m_inputs.Project.MovieMute || !m_sound, error)) {
+    if (!m_movie->Play(item, PlaceOfItem(m_inputs, item), m_windows.front(), rect,
+                       m_inputs.Project.MovieMute || !m_sound, error)) {
         WinLog(ItemName(view.Slot.Item) + " is left out: " + error);
         const int slot = m_liveSlot;
         m_liveSlot = -1;
         m_runner->Failed(slot, m_clock());
+        return;
     }
+    WinLog(ItemName(view.Slot.Item) + " plays at " + std::to_string(r.X) + "," + std::to_string(r.Y) + " size " +
+           std::to_string(r.Width) + "x" + std::to_string(r.Height));
+    m_movieStart = m_movieAdvanced = m_clock();
+    m_movieLength_ms = std::int64_t(std::max(0, item.Length)) * 1000;
+    m_moviePosition = -1;
+    SetTimer(m_windows.front(), kMovieTimer, 500, nullptr);
+}
+
+void TWinShow::WatchMovie()
+{
+    if (m_liveSlot < 0 || !m_movie || !m_movie->IsOpen()) {
+        KillTimer(m_windows.front(), kMovieTimer);
+        return;
+    }
+    const std::int64_t now = m_clock();
+    const long long position = m_movie->Position();
+    if (position > m_moviePosition) {
+        m_moviePosition = position;
+        m_movieAdvanced = now;
+    }
+    const bool stuck = now - m_movieAdvanced > kMovieStill_ms;
+    const bool overdue = m_movieLength_ms > 0 && now - m_movieStart > m_movieLength_ms + kMovieStill_ms;
+    if (!stuck && !overdue)
+        return;
+    const int slot = m_liveSlot;
+    const int item = m_runner->Current().Item;
+    StopLive();
+    if (stuck && m_moviePosition <= 0) {
+        WinLog(ItemName(item) + " is left out: the movie does not play here");
+        m_runner->Failed(slot, now);
+    } else {
+        WinLog(ItemName(item) + " stopped: its end was not reported");
+        m_runner->Ended(slot, now);
+    }
+    Update();
 }
 
 void TWinShow::StopLive()
 {
+    if (!m_windows.empty())
+        KillTimer(m_windows.front(), kMovieTimer);
     if (m_movie)
         m_movie->Stop();
     m_liveSlot = -1;
@@ -402,7 +444,9 @@ void TWinShow::StartMusic(int piece)
     if (!m_musicDevice->PlayMusic(item, PlaceOfItem(m_inputs, item), error)) {
         WinLog("music " + std::to_string(piece + 1) + " (" + item.Caption + ") is left out: " + error);
         m_music->Failed(m_clock());
+        return;
     }
+    WinLog("music " + std::to_string(piece + 1) + " (" + item.Caption + ") plays");
 }
 
 void TWinShow::OnMediaNotify(WPARAM code, LPARAM device)
@@ -418,15 +462,25 @@ void TWinShow::OnMediaNotify(WPARAM code, LPARAM device)
             WinLog("music " + std::to_string(m_music->Playing() + 1) + " cannot be played");
             m_music->Failed(now);
         }
-    } else if (m_movie && m_movie->Owns(device) && m_liveSlot >= 0) {
-        const int slot = m_liveSlot;
-        StopLive();
-        if (code == MCI_NOTIFY_SUCCESSFUL) {
-            m_runner->Ended(slot, now);
-        } else {
-            WinLog(ItemName(m_runner->Current().Item) + " is left out: the movie cannot be played");
-            m_runner->Failed(slot, now);
-        }
+    }
+    Update();
+}
+
+void TWinShow::OnMovieEvents()
+{
+    if (!m_movie || !m_runner)
+        return;
+    const TMoviePlayer::TEvent event = m_movie->TakeEvents();
+    if (event == TMoviePlayer::TEvent::None || m_liveSlot < 0)
+        return;
+    const int slot = m_liveSlot;
+    const int item = m_runner->Current().Item;
+    StopLive();
+    if (event == TMoviePlayer::TEvent::Ended) {
+        m_runner->Ended(slot, m_clock());
+    } else {
+        WinLog(ItemName(item) + " is left out: the movie cannot be played");
+        m_runner->Failed(slot, m_clock());
     }
     Update();
 }
@@ -543,6 +597,9 @@ LRESULT TWinShow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     case MM_MCINOTIFY:
         OnMediaNotify(wParam, lParam);
         return 0;
+    case kMovieMessage:
+        OnMovieEvents();
+        return 0;
     case WM_SETCURSOR:
         if (fullScreen) {
             SetCursor(nullptr);
@@ -593,6 +650,8 @@ LRESULT TWinShow::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         } else if (wParam == kResizeTimer) {
             KillTimer(window, kResizeTimer);
             RestartAtWindowSize();
+        } else if (wParam == kMovieTimer) {
+            WatchMovie();
         } else if (wParam == kParentTimer && !IsWindow(GetParent(window))) {
             End();
         }

@@ -74,6 +74,8 @@ private:
     void StopLive();
     void StartMusic(int piece);
     void OnMediaNotify(WPARAM code, LPARAM device);
+    void OnMovieEvents();
+    void WatchMovie();
     void Paint(HWND window);
     void Repaint();
     void End();
@@ -107,7 +109,13 @@ private:
     std::vector<HWND> m_windows;
     POINT m_mouseOrigin{};
     bool m_hasMouseOrigin = false;
-    std::unique_ptr<TMciPlayer> m_movie;
+    std::unique_ptr<TMoviePlayer> m_movie;
+    // A movie whose position stands still, or that plays on long past its length, is
+    // given up on: a stuck decoder must not hold the show.
+    std::int64_t m_movieStart = 0;
+    std::int64_t m_movieLength_ms = 0;
+    long long m_moviePosition = -1;
+    std::int64_t m_movieAdvanced = 0;
     std::unique_ptr<TMciPlayer> m_musicDevice;
 
     // The worker and its queue.
