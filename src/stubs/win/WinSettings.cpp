@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr const wchar_t* SettingsRoot = L"Software\\Tavolin\\Screen Savers\\";
+constexpr const wchar_t* SettingsRoot = L"Software\\Tavolin\\";
 constexpr int MaxKeyName = 255;
 
 constexpr int BannerWidth = 440;

@@ -10,7 +10,7 @@
 
 #include <string>
 
-// The viewer's choices, kept under HKEY_CURRENT_USER\Software\Tavolin\Screen Savers\<title>
+// The viewer's choices, kept under HKEY_CURRENT_USER\Software\Tavolin\<title>
 // (WinViewerSettingsKey); the project's own values where nothing is stored. Use is true
 // when the project offers the options (UseSettingsBox).
 player::TViewerSettings LoadWinViewerSettings(const player::TPlayerProject& project);
@@ -18,7 +18,7 @@ bool SaveWinViewerSettings(const player::TPlayerProject& project, const player::
 // The settings dialog, owned by owner (may be null); returns the program's exit code (0).
 int RunWinSettings(HINSTANCE instance, const player::TShowInputs& inputs, HWND owner, player::TPictureDecoder& decoder);
 
-// The registry key of a title below HKEY_CURRENT_USER: "Software\Tavolin\Screen Savers\"
+// The registry key of a title below HKEY_CURRENT_USER: "Software\Tavolin\"
 // and the trimmed title with separators and control characters replaced by '_' ("_" for
 // an empty title), cut to the 255 characters a key name may have.
 std::wstring WinViewerSettingsKey(const std::string& title);
