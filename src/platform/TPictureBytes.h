@@ -3,6 +3,8 @@
 // size limits every picture reader keeps to, and the colour table every indexed picture
 // needs before it is drawn.
 
+#include "imaging/PictureLimits.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QtGlobal>
@@ -10,16 +12,9 @@
 #include <cstdint>
 #include <cstring>
 
-// No picture side may exceed this many pixels, and no decoded picture may need more than
-// kMaxPictureBytes of memory, whatever a file claims.
-inline constexpr int kMaxPictureSide = 30000;
-inline constexpr qint64 kMaxPictureBytes = qint64(1) << 30;
-
-inline bool PictureSizeAllowed(qint64 width, qint64 height)
-{
-    return width > 0 && height > 0 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
-        width * height * 4 <= kMaxPictureBytes;
-}
+using imaging::kMaxPictureBytes;
+using imaging::kMaxPictureSide;
+using imaging::PictureSizeAllowed;
 
 // A bitmap's colour table may be shorter than its pixels' indices reach, and the painter
 // looks colours up without checking: an indexed picture gets a table of every index its

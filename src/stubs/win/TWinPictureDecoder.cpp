@@ -1,5 +1,8 @@
 #include "TWinPictureDecoder.h"
 
+#include "imaging/PictureLimits.h"
+#include "imaging/PsdComposite.h"
+
 #include <windows.h>
 
 #include <objbase.h>
@@ -11,7 +14,6 @@
 #include <cstring>
 
 #define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PSD
 #define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
@@ -32,8 +34,6 @@
 
 namespace {
 
-constexpr int kMaxSide = 30000;
-constexpr long long kMaxBytes = 1LL << 30;
 constexpr double kPixelsPerInch = 96.0;
 constexpr double kHundredthMmPerInch = 2540.0;
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -313,6 +313,33 @@ bool DecodeWithWic(const std::vector<unsigned char>& bytes, player::TImage& out,
     return true;
 }
 
+// Straight colours with their coverage as premultiplied pixels over white.
+void FlattenStraight(player::TImage& image)
+{
+    for (std::uint32_t& pixel : image.Pixels) {
+        const std::uint32_t a = pixel >> 24;
+        if (a == 255)
+            continue;
+        const std::uint32_t r = (((pixel >> 16) & 0xFF) * a + 127) / 255;
+        const std::uint32_t g = (((pixel >> 8) & 0xFF) * a + 127) / 255;
+        const std::uint32_t b = ((pixel & 0xFF) * a + 127) / 255;
+        pixel = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    player::Flatten(image, 0xFFFFFFFFu);
+}
+
+bool DecodePsd(const std::vector<unsigned char>& bytes, player::TImage& out, std::string& error)
+{
+    imaging::TPsdComposite composite;
+    if (!imaging::ReadPsdComposite(bytes.data(), bytes.size(), composite, error))
+        return false;
+    player::TImage image = player::TImage::Uncleared(composite.Width, composite.Height);
+    std::copy(composite.Pixels.begin(), composite.Pixels.end(), image.Pixels.begin());
+    FlattenStraight(image);
+    out = std::move(image);
+    return true;
+}
+
 bool DecodeWithStb(const std::vector<unsigned char>& bytes, player::TImage& out, std::string& error)
 {
     int width = 0, height = 0, channels = 0;
@@ -345,7 +372,7 @@ bool DecodeWithStb(const std::vector<unsigned char>& bytes, player::TImage& out,
 
 bool WinPictureSizeAllowed(long long width, long long height)
 {
-    return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide && width * height * 4 <= kMaxBytes;
+    return imaging::PictureSizeAllowed(width, height);
 }
 
 bool TWinPictureDecoder::Decode(const std::vector<unsigned char>& bytes, int maxWidth, int maxHeight,
@@ -356,7 +383,7 @@ bool TWinPictureDecoder::Decode(const std::vector<unsigned char>& bytes, int max
     if (bytes.size() > 0xFFFFFFFFu)
         return Fail(error, "the picture is too large");
     if (StartsWith(bytes, "8BPS"))
-        return DecodeWithStb(bytes, out, error);
+        return DecodePsd(bytes, out, error);
     if (LooksLikeEmf(bytes))
         return DecodeEmf(bytes, maxWidth, maxHeight, out, error);
     if (LooksLikeWmf(bytes))
