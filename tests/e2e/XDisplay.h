@@ -1,8 +1,9 @@
 #pragma once
 // A private X server (Xvfb) for one test, and the few Xlib calls the tests need: make a
-// window, read back the colour of a pixel.
+// window, read back the colour of a pixel or the whole window.
 
 #include <QByteArray>
+#include <QImage>
 #include <QProcess>
 #include <QRgb>
 #include <QString>
@@ -25,6 +26,9 @@ public:
     std::uint64_t Root() const;
     // The colour of a pixel of a window, or 0 when it cannot be read.
     QRgb Pixel(std::uint64_t window, int x, int y) const;
+    // The whole of a window as a picture (a screenshot of the root window); null when it
+    // cannot be read.
+    QImage Grab(std::uint64_t window) const;
 
 private:
     QProcess m_server;
