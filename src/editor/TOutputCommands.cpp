@@ -31,6 +31,18 @@
 namespace {
 
 const QString Caption = QStringLiteral("Tavolin");
+
+// What a Windows output of the project will not show: its player has no engine for Flash
+// animations and web items. Empty when there are none.
+QString WindowsLeftOutNote(const TScreenSaverFile& project)
+{
+    for (const TItemRecord& item : project.MediaList().Items()) {
+        if (item.Kind == KindFlash || item.Offset == OffsetWebAddress)
+            return QStringLiteral("\n\r\n\rThe Windows player leaves out the Flash animations and web items of "
+                                  "this show.");
+    }
+    return QString();
+}
 constexpr quint32 QuestionFlags = MB_YESNO | MB_ICONQUESTION;     // 0x24
 constexpr quint32 SuccessFlags = MB_YESNO | MB_ICONINFORMATION;   // 0x44
 constexpr quint32 ErrorFlags = MB_OK | MB_ICONERROR;              // 0x10
@@ -184,6 +196,7 @@ void TFormMain::ActionCreateScreensaverExecute()
     std::unique_ptr<TScreenSaverFile> copy = MakeFormBuildCopy();
     const TUnpackedScreenSaver made =
         CreateUnpackedScreenSaver(*copy, EditorBuildPaths(target), folder, copy->ThemeName);
+    const QString leftOut = WindowsLeftOutNote(*copy);
     copy.reset();
     if (!made.Ok) {
         // Nothing to set as the screen saver: say why and stop.
@@ -191,9 +204,13 @@ void TFormMain::ActionCreateScreensaverExecute()
         return;
     }
     if (target == TOutputTarget::Windows) {
+        // This form reads every item where it lies on this computer.
         ShowMessageBox(QStringLiteral("The Windows Screen Saver was successfully created to\n\r%1\n\r%2\n\r\n\r"
-                                      "Copy both files together to the Windows computer that should show it.")
-                           .arg(QDir::toNativeSeparators(made.ScrPath), QDir::toNativeSeparators(made.SspPath)),
+                                      "Keep both files together. The screen saver plays the media from where they "
+                                      "are on this computer; to show it on another computer, create the "
+                                      "Stand-Alone Playable EXE File.")
+                               .arg(QDir::toNativeSeparators(made.ScrPath), QDir::toNativeSeparators(made.SspPath)) +
+                           leftOut,
                        Caption, InformationFlags);
         return;
     }
@@ -261,7 +278,8 @@ void TFormMain::ActionCreateExeExecute()
     if (target == TOutputTarget::Windows) {
         // A Windows program does not run here: say where it is and leave it.
         ShowMessageBox(QStringLiteral("The Windows EXE file was successfully created to\n\r") + shown +
-                           QStringLiteral("\n\r\n\rCopy it to a Windows computer to play it."),
+                           QStringLiteral("\n\r\n\rCopy it to a Windows computer to play it.") +
+                           WindowsLeftOutNote(*CurrentProject),
                        Caption, InformationFlags);
         return;
     }

@@ -12,6 +12,9 @@
 
 namespace {
 
+const QString LeftOutNote =
+    QStringLiteral("The Windows player leaves out the Flash animations and web items of this show.");
+
 QStringList Listing(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
@@ -100,6 +103,7 @@ TEST_F(OutputTargetTest, CreateScreenSaverForWindowsWritesThePairIntoTheOutputFo
     EXPECT_EQ(messages[0].Flags, 0x40u);
     EXPECT_TRUE(messages[0].Text.contains(scr)) << messages[0].Text.toStdString();
     EXPECT_TRUE(messages[0].Text.contains(ssp)) << messages[0].Text.toStdString();
+    EXPECT_FALSE(messages[0].Text.contains(LeftOutNote)) << "a movie plays on Windows";
     EXPECT_EQ(Listing(OutputFolder), QStringList({QStringLiteral("Sea.scr"), QStringLiteral("Sea.ssp")}));
     EXPECT_EQ(Bytes(scr), windowsStub);
     EXPECT_EQ(ReadProject(ssp)->Title, QStringLiteral("Sea"));
@@ -167,4 +171,26 @@ TEST_F(OutputTargetTest, TheSelfInstallingProgramForWindowsIsNotAvailableAndNoth
     EXPECT_TRUE(messages[0].Text.startsWith(InstallerUnavailableText())) << messages[0].Text.toStdString();
     EXPECT_EQ(messages[0].Flags, 0x40u);
     EXPECT_TRUE(Listing(OutputFolder).isEmpty());
+}
+
+TEST_F(OutputTargetTest, TheWindowsReportsSayThatFlashAndWebItemsAreLeftOut)
+{
+    WriteWindowsStub(QStringLiteral("Screensaver.bin"), QByteArray("MZ stand-in Windows screen saver"));
+    WriteWindowsStub(QStringLiteral("Execute.bin"), QByteArray("MZ stand-in Windows program"));
+    TItemRecord web;
+    web.Caption = QStringLiteral("Reef");
+    web.FileName = QStringLiteral("https://example.com/reef.jpg");
+    web.Kind = KindImage;
+    web.Offset = OffsetWebAddress;
+    TFormMain& window = StartWith(QStringLiteral("Sea"), {Movie(), web});
+    window.ActionTargetWindows->trigger();
+
+    window.ActionCreateScreensaver->trigger();
+    ASSERT_EQ(messages.size(), 1u) << MessageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages[0].Text.endsWith(LeftOutNote)) << messages[0].Text.toStdString();
+
+    messages.clear();
+    window.ActionCreateExe->trigger();
+    ASSERT_EQ(messages.size(), 1u) << MessageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(messages[0].Text.endsWith(LeftOutNote)) << messages[0].Text.toStdString();
 }

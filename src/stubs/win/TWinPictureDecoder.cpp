@@ -396,9 +396,14 @@ bool TWinPictureDecoder::Decode(const std::vector<unsigned char>& bytes, int max
     if (!known)
         return Fail(error, "unsupported picture format");
     std::string wicError;
+    // JPEG first through the stb decoder: it places colours as libjpeg does (the imaging
+    // component of some systems draws stripes into small enlarged pictures); what it cannot
+    // read (CMYK) goes on to the imaging component.
+    if (StartsWith(bytes, "\xFF\xD8\xFF") && DecodeWithStb(bytes, out, wicError))
+        return true;
     if (DecodeWithWic(bytes, out, wicError))
         return true;
-    // The stb decoder reads what it knows of the rest (progressive JPEG, odd bitmaps).
+    // The stb decoder reads what it knows of the rest (odd bitmaps).
     std::string stbError;
     if (DecodeWithStb(bytes, out, stbError))
         return true;

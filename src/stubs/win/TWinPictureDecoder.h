@@ -1,8 +1,8 @@
 #pragma once
-// Pictures of every kind the media list takes, decoded with what Windows has: the
-// imaging component for JPEG, GIF, BMP and TIFF, GDI's own playback for WMF and EMF, our
-// own reader for PSD composites, and the single-file decoder of the stb libraries for
-// files the imaging component refuses. Safe on any thread.
+// Pictures of every kind the media list takes: the single-file decoder of the stb
+// libraries for JPEG, the Windows imaging component for GIF, BMP, TIFF and what the stb
+// decoder refuses (CMYK JPEG), GDI's own playback for WMF and EMF, and our own reader for
+// PSD composites. Safe on any thread.
 
 #include "player/ShowPrepare.h"
 

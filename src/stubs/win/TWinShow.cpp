@@ -360,6 +360,28 @@ void TWinShow::Update()
     m_updating = false;
     if (changed)
         Repaint();
+    if (changed && view.Phase != TShowPhase::Starting)
+        ReportFirstFrame();
+}
+
+void TWinShow::ReportFirstFrame()
+{
+    // With $TAVOLIN_PLAYER_TIMING set: how long after the process began the first item
+    // reached the screen, and the processor time spent until then.
+    if (m_firstFrameReported || m_place == TWinShowPlace::Headless)
+        return;
+    m_firstFrameReported = true;
+    if (GetEnvironmentVariableW(L"TAVOLIN_PLAYER_TIMING", nullptr, 0) == 0)
+        return;
+    FILETIME created, exited, kernel, user, now;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+        return;
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& t) {
+        return static_cast<long long>((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+    };
+    WinLog("first frame after " + std::to_string((ticks(now) - ticks(created)) / 10000) + " ms (" +
+           std::to_string((ticks(kernel) + ticks(user)) / 10000) + " ms of processor time)");
 }
 
 void TWinShow::StartLive(const TShowView& view)

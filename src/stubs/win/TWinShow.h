@@ -79,6 +79,7 @@ private:
     void Paint(HWND window);
     void Repaint();
     void End();
+    void ReportFirstFrame();
     void RestartAtWindowSize();
     std::string ItemName(int item) const;
     // The context of a preparation; keep holds what it points to.
@@ -104,6 +105,7 @@ private:
     bool m_empty = false;
     bool m_updating = false;
     bool m_ended = false;
+    bool m_firstFrameReported = false;
     int m_liveSlot = -1;
 
     std::vector<HWND> m_windows;
