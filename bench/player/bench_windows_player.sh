@@ -40,10 +40,10 @@ for colours in red-blue green-yellow navy-orange white-purple gray-teal; do
     convert -size 1600x1200 "gradient:$colours" -quality 90 "$WORK/pictures/p${i}a.jpg"
     convert -size 1600x1200 "radial-gradient:$colours" -quality 90 "$WORK/pictures/p${i}b.jpg"
 done
-"$APP/tavolin-cli" convert "$APP/default.dfp" "$WORK/p.json" >/dev/null
+SOURCE=$(cd "$(dirname "$0")/../.." && pwd)
 sed -e 's/"Title": ""/"Title": "Bench Show"/' -e 's/"BackgroundKind": 0/"BackgroundKind": 1/' \
     -e 's/"CaptionLocation": 0/"CaptionLocation": 5/' -e 's/"UseSettingsBox": true/"UseSettingsBox": false/' \
-    "$WORK/p.json" > "$WORK/q.json"
+    "$SOURCE/assets/default.json" > "$WORK/q.json"
 "$APP/tavolin-cli" convert "$WORK/q.json" "$WORK/show.ssp" >/dev/null
 "$APP/tavolin-cli" media add "$WORK/show.ssp" "$WORK/pictures" >/dev/null
 cp -r "$APP" "$WORK/app"
