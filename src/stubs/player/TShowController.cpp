@@ -24,6 +24,7 @@ TShowController::TShowController(const TShowInputs& inputs, const TViewerSetting
     , m_clock(clock)
     , m_mode(mode)
     , m_captions(std::make_unique<TQtCaptionPainter>(inputs.Project.CaptionFont))
+    , m_session(inputs.Project, m_options, seed)
 {
     m_pool.setMaxThreadCount(1);
     m_timer.setSingleShot(true);
@@ -50,21 +51,21 @@ void TShowController::SetPlayers(TLivePlayer* movies, TLivePlayer* flash, TMusic
     m_musicPlayer = music;
     if (music) {
         connect(music, &TMusicPlayer::Ended, this, [this] {
-            if (m_music) {
-                m_music->Ended(m_clock.Now_ms());
+            if (m_started) {
+                m_session.Music().Ended(m_clock.Now_ms());
                 Update();
             }
         });
         connect(music, &TMusicPlayer::Failed, this, [this](const QString& reason) {
-            if (!m_music)
+            if (!m_started)
                 return;
-            const int piece = m_music->Playing();
+            const int piece = m_session.Music().Playing();
             if (piece >= 0 && static_cast<std::size_t>(piece) < m_inputs.Project.MusicList.size())
                 PlayerLog(
                     QStringLiteral("music %1 (%2) is left out: %3")
                         .arg(piece + 1)
                         .arg(QString::fromStdString(m_inputs.Project.MusicList[std::size_t(piece)].Caption), reason));
-            m_music->Failed(m_clock.Now_ms());
+            m_session.Music().Failed(m_clock.Now_ms());
             Update();
         });
     }
@@ -84,9 +85,6 @@ void TShowController::Start(const std::vector<TScreenSize>& screens)
 {
     Stop();
     m_sizes = screens;
-    m_empty = false;
-    m_liveRects.clear();
-    m_readyAt.clear();
     std::string error;
     const auto read = [](const TItemPlace& place, std::vector<unsigned char>& bytes, std::string& why) {
         return ReadPlace(place, bytes, why);
@@ -94,30 +92,21 @@ void TShowController::Start(const std::vector<TScreenSize>& screens)
     m_backgrounds = MakeBackgrounds(m_inputs, m_sizes, m_seed, m_decoder, read, &error);
     if (!error.empty())
         PlayerLog(QString::fromStdString(error));
-    m_screens.clear();
-    for (std::size_t i = 0; i < m_sizes.size(); ++i) {
-        m_screens.push_back(std::make_unique<TScreenFrames>(m_backgrounds[i]));
-    }
-    m_runner = std::make_unique<TShowRunner>(MakeShowRunner(m_inputs.Project, m_options, m_seed));
-    m_music = std::make_unique<TMusicRunner>(MakeMusicRunner(m_inputs.Project, m_options, m_seed));
-    const std::int64_t now = m_clock.Now_ms();
-    m_runner->Start(now);
-    m_music->Start(now);
+    m_session.Start(m_backgrounds, m_clock.Now_ms());
+    m_started = true;
     Update();
 }
 
 QImage TShowController::Frame(int screen) const
 {
-    const TImage& out = m_screens.at(static_cast<std::size_t>(screen))->Output();
+    const TImage& out = m_session.Screen(static_cast<std::size_t>(screen)).Output();
     return QImage(reinterpret_cast<const uchar*>(out.Pixels.data()), out.Width, out.Height,
                   static_cast<qsizetype>(out.Width) * 4, QImage::Format_RGB32);
 }
 
 std::int64_t TShowController::NextWake() const
 {
-    if (!m_runner)
-        return kNever;
-    return std::min(m_runner->NextWake(), m_music->NextWake());
+    return m_started ? m_session.NextWake() : kNever;
 }
 
 QString TShowController::ItemName(int item) const
@@ -161,75 +150,34 @@ void TShowController::Prepare(const TSlot& slot)
 
 void TShowController::TakePrepared(std::uint64_t generation, TPreparedSlot prepared)
 {
-    if (generation != m_generation || !m_runner)
+    if (generation != m_generation || !m_started)
         return;
-    const std::int64_t now = m_clock.Now_ms();
-    const TSlot& slot = prepared.Slot;
-    if (!prepared.Ok) {
-        PlayerLog(
-            QStringLiteral("%1 is left out: %2").arg(ItemName(slot.Item), QString::fromStdString(prepared.Error)));
-        m_runner->Prepared(slot.Id, false, now);
-        return;
-    }
-    for (std::size_t i = 0; i < m_screens.size() && i < prepared.Stills.size(); ++i)
-        m_screens[i]->AddSlot(slot.Id, std::move(prepared.Stills[i]));
-    if (!prepared.LiveRects.empty())
-        m_liveRects[slot.Id] = prepared.LiveRects;
-    m_runner->Prepared(slot.Id, true, now);
-}
-
-void TShowController::HandleRequests()
-{
-    // Prepared slots may ask for the next at once (an item left out): keep going.
-    for (int guard = 0; guard < 1000; ++guard) {
-        const std::vector<TSlot> requests = m_runner->TakePrepareRequests();
-        if (requests.empty())
-            return;
-        for (const TSlot& slot : requests)
-            Prepare(slot);
-    }
+    const TSlot slot = prepared.Slot;
+    const std::string error = prepared.Error;
+    if (!m_session.TakePrepared(std::move(prepared), m_clock.Now_ms()))
+        PlayerLog(QStringLiteral("%1 is left out: %2").arg(ItemName(slot.Item), QString::fromStdString(error)));
 }
 
 void TShowController::Update()
 {
-    if (!m_runner || m_updating)
+    if (!m_started || m_updating)
         return;
     m_updating = true;
-    const std::int64_t now = m_clock.Now_ms();
-    HandleRequests();
-    TShowView view = m_runner->Advance(now);
-    HandleRequests();
-    view = m_runner->Advance(now);
-    m_view = view;
-
-    bool changed = false;
-    for (auto& screen : m_screens)
-        changed = screen->Present(view) || changed;
-    if (view.Phase == TShowPhase::Empty && !m_empty) {
-        m_empty = true;
+    const TShowSession::TUpdate update =
+        m_session.Update(m_clock.Now_ms(), [this](const TSlot& slot) { Prepare(slot); });
+    m_view = update.View;
+    if (update.BecameEmpty) {
         PlayerLog(EmptyMessage());
         DrawMessage();
-        changed = true;
     }
-    // Live content plays while its slot is on show alone.
-    const bool live = view.Phase == TShowPhase::Showing && m_liveRects.count(view.Slot.Id) != 0;
-    if (m_liveSlot >= 0 && (!live || view.Slot.Id != m_liveSlot))
+    if (update.StopLive)
         StopLive();
-    if (live && m_liveSlot != view.Slot.Id)
-        StartLive(view);
-    if (m_runner->Current().Id >= 0) {
-        for (auto& screen : m_screens)
-            screen->DropSlotsBefore(m_runner->Current().Id);
-        m_liveRects.erase(m_liveRects.begin(), m_liveRects.lower_bound(m_runner->Current().Id));
-    }
-
-    m_music->Advance(now);
-    const int piece = m_music->TakePlayRequest();
-    if (piece >= 0)
-        StartMusic(piece);
-
+    if (update.StartLive)
+        StartLive(update.View);
+    if (update.MusicPiece >= 0)
+        StartMusic(update.MusicPiece);
     m_updating = false;
-    if (changed)
+    if (update.Changed || update.BecameEmpty)
         emit FramesChanged();
     Schedule();
 }
@@ -253,25 +201,25 @@ void TShowController::StartLive(const TShowView& view)
     // Flash animations and web pictures go to the Flash player, movies to the engine.
     const bool flash = item.Kind == KindFlash || (item.Kind == KindImage && item.Offset == OffsetWebAddress);
     TLivePlayer* player = flash ? m_flash : m_movies;
-    m_liveSlot = view.Slot.Id;
     if (!player) {
         // Headless, the content's time passes without its frames: it ends after its
         // stored play time (Flash: its frames at 12 a second; otherwise the image
         // interval when that is unknown).
-        if (m_runner->ShapeOf(view.Slot.Item) == TSlotShape::UntilEnd) {
+        if (m_session.Runner().ShapeOf(view.Slot.Item) == TSlotShape::UntilEnd) {
             const double seconds = item.Kind == KindFlash ? item.Length / kDefaultFlashRate : item.Length;
             const std::int64_t length = item.Length > 0 ? static_cast<std::int64_t>(seconds * 1000.0) : 0;
-            m_runner->Ended(view.Slot.Id,
-                            view.PhaseStart_ms + (length > 0 ? length : m_runner->Timing().ImageInterval_ms));
+            m_session.Runner().Ended(view.Slot.Id,
+                                     view.PhaseStart_ms +
+                                         (length > 0 ? length : m_session.Runner().Timing().ImageInterval_ms));
         }
         return;
     }
     m_livePlayer = player;
     const bool mute = flash ? false : m_inputs.Project.MovieMute;
     QRect rect;
-    const auto rects = m_liveRects.find(view.Slot.Id);
-    if (rects != m_liveRects.end() && !rects->second.empty()) {
-        const TPictureRect& r = rects->second.front();
+    const std::vector<TPictureRect>* rects = m_session.LiveRects(view.Slot.Id);
+    if (rects && !rects->empty()) {
+        const TPictureRect& r = rects->front();
         rect = QRect(r.X, r.Y, r.Width, r.Height);
     }
     player->Play(item, PlaceOfItem(m_inputs, item), mute, rect);
@@ -282,42 +230,42 @@ void TShowController::StopLive()
     if (m_livePlayer)
         m_livePlayer->Stop();
     m_livePlayer = nullptr;
-    m_liveSlot = -1;
+    m_session.LiveStopped();
 }
 
 void TShowController::OnLiveFrame(const QImage& frame)
 {
-    if (m_liveSlot < 0 || sender() != m_livePlayer)
+    if (m_session.LiveSlot() < 0 || sender() != m_livePlayer)
         return;
-    const auto rects = m_liveRects.find(m_liveSlot);
-    if (rects == m_liveRects.end())
+    const std::vector<TPictureRect>* rects = m_session.LiveRects(m_session.LiveSlot());
+    if (!rects)
         return;
     const QImage rgb = frame.format() == QImage::Format_RGB32 || frame.format() == QImage::Format_ARGB32_Premultiplied
         ? frame
         : frame.convertToFormat(QImage::Format_RGB32);
     const TConstFrameView view{reinterpret_cast<const std::uint32_t*>(rgb.constBits()), rgb.width(), rgb.height(),
                                static_cast<std::ptrdiff_t>(rgb.bytesPerLine() / 4)};
-    for (std::size_t i = 0; i < m_screens.size() && i < rects->second.size(); ++i)
-        m_screens[i]->DrawLive(view, rects->second[i]);
+    for (std::size_t i = 0; i < m_session.ScreenCount() && i < rects->size(); ++i)
+        m_session.Screen(i).DrawLive(view, (*rects)[i]);
     emit FramesChanged();
 }
 
 void TShowController::OnLiveEnded()
 {
-    if (m_liveSlot < 0 || sender() != m_livePlayer || !m_runner)
+    if (m_session.LiveSlot() < 0 || sender() != m_livePlayer || !m_started)
         return;
-    m_runner->Ended(m_liveSlot, m_clock.Now_ms());
+    m_session.Runner().Ended(m_session.LiveSlot(), m_clock.Now_ms());
     Update();
 }
 
 void TShowController::OnLiveFailed(const QString& reason)
 {
-    if (m_liveSlot < 0 || sender() != m_livePlayer || !m_runner)
+    if (m_session.LiveSlot() < 0 || sender() != m_livePlayer || !m_started)
         return;
-    const int slot = m_liveSlot;
-    PlayerLog(QStringLiteral("%1 is left out: %2").arg(ItemName(m_runner->Current().Item), reason));
+    const int slot = m_session.LiveSlot();
+    PlayerLog(QStringLiteral("%1 is left out: %2").arg(ItemName(m_session.Runner().Current().Item), reason));
     StopLive();
-    m_runner->Failed(slot, m_clock.Now_ms());
+    m_session.Runner().Failed(slot, m_clock.Now_ms());
     Update();
 }
 
@@ -332,8 +280,8 @@ void TShowController::StartMusic(int piece)
 
 void TShowController::DrawMessage()
 {
-    for (auto& screen : m_screens) {
-        const TFrameView out = screen->Canvas();
+    for (std::size_t i = 0; i < m_session.ScreenCount(); ++i) {
+        const TFrameView out = m_session.Screen(i).Canvas();
         QImage target(reinterpret_cast<uchar*>(out.Bits), out.Width, out.Height, static_cast<qsizetype>(out.Stride) * 4,
                       QImage::Format_RGB32);
         QPainter painter(&target);

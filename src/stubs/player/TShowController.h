@@ -10,6 +10,7 @@
 
 #include "player/ShowPrepare.h"
 #include "player/TScreenFrames.h"
+#include "player/TShowSession.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -68,11 +69,11 @@ public:
     void Start(const std::vector<player::TScreenSize>& screens);
     void Stop();
 
-    int ScreenCount() const { return static_cast<int>(m_screens.size()); }
+    int ScreenCount() const { return static_cast<int>(m_session.ScreenCount()); }
     // The frame on show on a screen; its pixels stay valid until the next Update.
     QImage Frame(int screen) const;
-    const player::TScreenFrames& Screen(int screen) const { return *m_screens.at(static_cast<std::size_t>(screen)); }
-    bool NothingToShow() const { return m_empty; }
+    const player::TScreenFrames& Screen(int screen) const { return m_session.Screen(static_cast<std::size_t>(screen)); }
+    bool NothingToShow() const { return m_session.Empty(); }
     // What the schedule said at the last Update.
     const player::TShowView& LastView() const { return m_view; }
     std::int64_t NextWake() const;
@@ -88,7 +89,6 @@ signals:
 private:
     void Prepare(const player::TSlot& slot);
     void TakePrepared(std::uint64_t generation, player::TPreparedSlot prepared);
-    void HandleRequests();
     void StartLive(const player::TShowView& view);
     void StopLive();
     void OnLiveFrame(const QImage& frame);
@@ -107,20 +107,15 @@ private:
 
     TQtPictureDecoder m_decoder;
     std::unique_ptr<TQtCaptionPainter> m_captions;
-    std::unique_ptr<player::TShowRunner> m_runner;
-    std::unique_ptr<player::TMusicRunner> m_music;
+    player::TShowSession m_session;
+    bool m_started = false;
     std::vector<player::TScreenSize> m_sizes;
     std::vector<player::TImage> m_backgrounds;
-    std::vector<std::unique_ptr<player::TScreenFrames>> m_screens;
-    std::map<int, std::vector<TPictureRect>> m_liveRects;
-    std::map<int, std::int64_t> m_readyAt;
 
     TLivePlayer* m_movies = nullptr;
     TLivePlayer* m_flash = nullptr;
     TLivePlayer* m_livePlayer = nullptr;  // the one playing now
     TMusicPlayer* m_musicPlayer = nullptr;
-    int m_liveSlot = -1;
-    bool m_empty = false;
     bool m_updating = false;
     player::TShowView m_view;
 

@@ -1,5 +1,6 @@
 #include "TWinCaptionPainter.h"
 
+#include "WinBitmap.h"
 #include "WinText.h"
 
 #include <algorithm>
@@ -105,13 +106,7 @@ void TWinCaptionPainter::Draw(TFrameView frame, TPictureRect box, const std::str
         return;
     EnterCriticalSection(&m_lock);
     const TTextDc dc(MakeFont(screenHeight));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = clip.Width;
-    info.bmiHeader.biHeight = -clip.Height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownBitmapInfo(clip.Width, clip.Height);
     void* bits = nullptr;
     const HBITMAP bitmap = CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits) {

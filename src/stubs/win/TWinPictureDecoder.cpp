@@ -1,5 +1,6 @@
 #include "TWinPictureDecoder.h"
 
+#include "WinBitmap.h"
 #include "imaging/PictureLimits.h"
 #include "imaging/PsdComposite.h"
 
@@ -119,13 +120,7 @@ bool PlayMetafile(HENHMETAFILE metafile, long long width, long long height, play
 {
     if (!WinPictureSizeAllowed(width, height))
         return Fail(error, "the metafile's picture is too large");
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = static_cast<LONG>(width);
-    info.bmiHeader.biHeight = -static_cast<LONG>(height);
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO info = TopDownBitmapInfo(static_cast<LONG>(width), static_cast<LONG>(height));
     void* bits = nullptr;
     const HDC dc = CreateCompatibleDC(nullptr);
     const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

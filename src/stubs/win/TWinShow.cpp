@@ -1,5 +1,6 @@
 #include "TWinShow.h"
 
+#include "WinBitmap.h"
 #include "WinLog.h"
 #include "WinText.h"
 
@@ -55,6 +56,7 @@ TWinShow::TWinShow(HINSTANCE instance, const TShowInputs& inputs, const TViewerS
     , m_seed(seed)
     , m_clock(std::move(clock))
     , m_captions(inputs.Project.CaptionFont)
+    , m_session(inputs.Project, m_options, seed)
 {
     InitializeCriticalSection(&m_lock);
     InitializeConditionVariable(&m_wake);
@@ -230,8 +232,6 @@ void TWinShow::Start(const std::vector<TScreenSize>& screens)
     // The worker reads the sizes and backgrounds under the lock.
     EnterCriticalSection(&m_lock);
     m_sizes = screens;
-    m_empty = false;
-    m_liveRects.clear();
     std::string error;
     const auto read = [](const TItemPlace& place, std::vector<unsigned char>& bytes, std::string& why) {
         return ReadPlace(place, bytes, why);
@@ -241,23 +241,15 @@ void TWinShow::Start(const std::vector<TScreenSize>& screens)
     LeaveCriticalSection(&m_lock);
     if (!error.empty())
         WinLog(error);
-    m_screens.clear();
-    for (const TImage& background : *m_backgrounds)
-        m_screens.push_back(std::make_unique<TScreenFrames>(background));
-    m_runner = std::make_unique<TShowRunner>(MakeShowRunner(m_inputs.Project, m_options, m_seed));
-    m_music = std::make_unique<TMusicRunner>(MakeMusicRunner(m_inputs.Project, m_options, m_seed));
-    const std::int64_t now = m_clock();
-    m_runner->Start(now);
-    m_music->Start(now);
+    m_session.Start(*m_backgrounds, m_clock());
+    m_started = true;
     Update();
     Repaint();
 }
 
 std::int64_t TWinShow::NextWake() const
 {
-    if (!m_runner || m_ended)
-        return kNever;
-    return std::min(m_runner->NextWake(), m_music->NextWake());
+    return m_started && !m_ended ? m_session.NextWake() : kNever;
 }
 
 std::string TWinShow::ItemName(int item) const
@@ -295,68 +287,32 @@ void TWinShow::Prepare(const TSlot& slot)
 
 void TWinShow::TakePrepared(std::uint64_t generation, TPreparedSlot prepared)
 {
-    if (generation != m_generation || !m_runner)
+    if (generation != m_generation || !m_started)
         return;
-    const std::int64_t now = m_clock();
-    const TSlot& slot = prepared.Slot;
-    if (!prepared.Ok) {
-        WinLog(ItemName(slot.Item) + " is left out: " + prepared.Error);
-        m_runner->Prepared(slot.Id, false, now);
-        return;
-    }
-    for (std::size_t i = 0; i < m_screens.size() && i < prepared.Stills.size(); ++i)
-        m_screens[i]->AddSlot(slot.Id, std::move(prepared.Stills[i]));
-    if (!prepared.LiveRects.empty())
-        m_liveRects[slot.Id] = prepared.LiveRects;
-    m_runner->Prepared(slot.Id, true, now);
-}
-
-void TWinShow::HandleRequests()
-{
-    // Prepared slots may ask for the next at once (an item left out): keep going.
-    for (int guard = 0; guard < 1000; ++guard) {
-        const std::vector<TSlot> requests = m_runner->TakePrepareRequests();
-        if (requests.empty())
-            return;
-        for (const TSlot& slot : requests)
-            Prepare(slot);
-    }
+    const TSlot slot = prepared.Slot;
+    const std::string error = prepared.Error;
+    if (!m_session.TakePrepared(std::move(prepared), m_clock()))
+        WinLog(ItemName(slot.Item) + " is left out: " + error);
 }
 
 void TWinShow::Update()
 {
-    if (!m_runner || m_updating || m_ended)
+    if (!m_started || m_updating || m_ended)
         return;
     m_updating = true;
-    const std::int64_t now = m_clock();
-    HandleRequests();
-    TShowView view = m_runner->Advance(now);
-    HandleRequests();
-    view = m_runner->Advance(now);
-
-    bool changed = false;
-    for (auto& screen : m_screens)
-        changed = screen->Present(view) || changed;
-    if (view.Phase == TShowPhase::Empty && !m_empty) {
-        m_empty = true;
+    const TShowSession::TUpdate update = m_session.Update(m_clock(), [this](const TSlot& slot) { Prepare(slot); });
+    const TShowView& view = update.View;
+    bool changed = update.Changed;
+    if (update.BecameEmpty) {
         WinLog(EmptyMessage());
         changed = true;
     }
-    const bool live = view.Phase == TShowPhase::Showing && m_liveRects.count(view.Slot.Id) != 0;
-    if (m_liveSlot >= 0 && (!live || view.Slot.Id != m_liveSlot))
+    if (update.StopLive)
         StopLive();
-    if (live && m_liveSlot != view.Slot.Id)
+    if (update.StartLive)
         StartLive(view);
-    if (m_runner->Current().Id >= 0) {
-        for (auto& screen : m_screens)
-            screen->DropSlotsBefore(m_runner->Current().Id);
-        m_liveRects.erase(m_liveRects.begin(), m_liveRects.lower_bound(m_runner->Current().Id));
-    }
-
-    m_music->Advance(now);
-    const int piece = m_music->TakePlayRequest();
-    if (piece >= 0)
-        StartMusic(piece);
+    if (update.MusicPiece >= 0)
+        StartMusic(update.MusicPiece);
     m_updating = false;
     if (changed)
         Repaint();
@@ -387,27 +343,26 @@ void TWinShow::ReportFirstFrame()
 void TWinShow::StartLive(const TShowView& view)
 {
     const TPlayerItem& item = m_inputs.Project.MediaList[static_cast<std::size_t>(view.Slot.Item)];
-    m_liveSlot = view.Slot.Id;
-    const auto rects = m_liveRects.find(view.Slot.Id);
-    if (!m_movie || m_windows.empty() || rects == m_liveRects.end() || rects->second.empty()) {
+    const std::vector<TPictureRect>* rects = m_session.LiveRects(view.Slot.Id);
+    if (!m_movie || m_windows.empty() || !rects || rects->empty()) {
         // Headless, the movie's time passes without its frames: it ends after its stored
         // play time, or the image interval when that is unknown.
-        if (m_runner->ShapeOf(view.Slot.Item) == TSlotShape::UntilEnd) {
+        if (m_session.Runner().ShapeOf(view.Slot.Item) == TSlotShape::UntilEnd) {
             const std::int64_t length = item.Length > 0 ? std::int64_t(item.Length) * 1000 : 0;
-            m_runner->Ended(view.Slot.Id,
-                            view.PhaseStart_ms + (length > 0 ? length : m_runner->Timing().ImageInterval_ms));
+            m_session.Runner().Ended(view.Slot.Id,
+                                     view.PhaseStart_ms +
+                                         (length > 0 ? length : m_session.Runner().Timing().ImageInterval_ms));
         }
         return;
     }
-    const TPictureRect& r = rects->second.front();
+    const TPictureRect& r = rects->front();
     const RECT rect{r.X, r.Y, r.X + r.Width, r.Y + r.Height};
     std::string error;
     if (!m_movie->Play(item, PlaceOfItem(m_inputs, item), m_windows.front(), rect,
                        m_inputs.Project.MovieMute || !m_sound, error)) {
         WinLog(ItemName(view.Slot.Item) + " is left out: " + error);
-        const int slot = m_liveSlot;
-        m_liveSlot = -1;
-        m_runner->Failed(slot, m_clock());
+        m_session.LiveStopped();
+        m_session.Runner().Failed(view.Slot.Id, m_clock());
         return;
     }
     WinLog(ItemName(view.Slot.Item) + " plays at " + std::to_string(r.X) + "," + std::to_string(r.Y) + " size " +
@@ -420,7 +375,7 @@ void TWinShow::StartLive(const TShowView& view)
 
 void TWinShow::WatchMovie()
 {
-    if (m_liveSlot < 0 || !m_movie || !m_movie->IsOpen()) {
+    if (m_session.LiveSlot() < 0 || !m_movie || !m_movie->IsOpen()) {
         KillTimer(m_windows.front(), kMovieTimer);
         return;
     }
@@ -434,15 +389,15 @@ void TWinShow::WatchMovie()
     const bool overdue = m_movieLength_ms > 0 && now - m_movieStart > m_movieLength_ms + kMovieStill_ms;
     if (!stuck && !overdue)
         return;
-    const int slot = m_liveSlot;
-    const int item = m_runner->Current().Item;
+    const int slot = m_session.LiveSlot();
+    const int item = m_session.Runner().Current().Item;
     StopLive();
     if (stuck && m_moviePosition <= 0) {
         WinLog(ItemName(item) + " is left out: the movie does not play here");
-        m_runner->Failed(slot, now);
+        m_session.Runner().Failed(slot, now);
     } else {
         WinLog(ItemName(item) + " stopped: its end was not reported");
-        m_runner->Ended(slot, now);
+        m_session.Runner().Ended(slot, now);
     }
     Update();
 }
@@ -453,7 +408,7 @@ void TWinShow::StopLive()
         KillTimer(m_windows.front(), kMovieTimer);
     if (m_movie)
         m_movie->Stop();
-    m_liveSlot = -1;
+    m_session.LiveStopped();
 }
 
 void TWinShow::StartMusic(int piece)
@@ -465,7 +420,7 @@ void TWinShow::StartMusic(int piece)
     std::string error;
     if (!m_musicDevice->PlayMusic(item, PlaceOfItem(m_inputs, item), error)) {
         WinLog("music " + std::to_string(piece + 1) + " (" + item.Caption + ") is left out: " + error);
-        m_music->Failed(m_clock());
+        m_session.Music().Failed(m_clock());
         return;
     }
     WinLog("music " + std::to_string(piece + 1) + " (" + item.Caption + ") plays");
@@ -473,16 +428,16 @@ void TWinShow::StartMusic(int piece)
 
 void TWinShow::OnMediaNotify(WPARAM code, LPARAM device)
 {
-    if (!m_runner || (code != MCI_NOTIFY_SUCCESSFUL && code != MCI_NOTIFY_FAILURE))
+    if (!m_started || (code != MCI_NOTIFY_SUCCESSFUL && code != MCI_NOTIFY_FAILURE))
         return;
     const std::int64_t now = m_clock();
     if (m_musicDevice && m_musicDevice->Owns(device)) {
         m_musicDevice->Stop();
         if (code == MCI_NOTIFY_SUCCESSFUL) {
-            m_music->Ended(now);
+            m_session.Music().Ended(now);
         } else {
-            WinLog("music " + std::to_string(m_music->Playing() + 1) + " cannot be played");
-            m_music->Failed(now);
+            WinLog("music " + std::to_string(m_session.Music().Playing() + 1) + " cannot be played");
+            m_session.Music().Failed(now);
         }
     }
     Update();
@@ -490,19 +445,19 @@ void TWinShow::OnMediaNotify(WPARAM code, LPARAM device)
 
 void TWinShow::OnMovieEvents()
 {
-    if (!m_movie || !m_runner)
+    if (!m_movie || !m_started)
         return;
     const TMoviePlayer::TEvent event = m_movie->TakeEvents();
-    if (event == TMoviePlayer::TEvent::None || m_liveSlot < 0)
+    if (event == TMoviePlayer::TEvent::None || m_session.LiveSlot() < 0)
         return;
-    const int slot = m_liveSlot;
-    const int item = m_runner->Current().Item;
+    const int slot = m_session.LiveSlot();
+    const int item = m_session.Runner().Current().Item;
     StopLive();
     if (event == TMoviePlayer::TEvent::Ended) {
-        m_runner->Ended(slot, m_clock());
+        m_session.Runner().Ended(slot, m_clock());
     } else {
         WinLog(ItemName(item) + " is left out: the movie cannot be played");
-        m_runner->Failed(slot, m_clock());
+        m_session.Runner().Failed(slot, m_clock());
     }
     Update();
 }
@@ -523,15 +478,9 @@ void TWinShow::Paint(HWND window)
     const std::size_t screen = static_cast<std::size_t>(at - m_windows.begin());
     RECT client{};
     GetClientRect(window, &client);
-    if (screen < m_screens.size()) {
-        const TImage& frame = m_screens[screen]->Output();
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = frame.Width;
-        info.bmiHeader.biHeight = -frame.Height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+    if (m_started && screen < m_session.ScreenCount()) {
+        const TImage& frame = m_session.Screen(screen).Output();
+        BITMAPINFO info = TopDownBitmapInfo(frame.Width, frame.Height);
         if (frame.Width == client.right && frame.Height == client.bottom) {
             SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frame.Width), static_cast<DWORD>(frame.Height), 0, 0, 0,
                               static_cast<UINT>(frame.Height), frame.Pixels.data(), &info, DIB_RGB_COLORS);
@@ -541,7 +490,7 @@ void TWinShow::Paint(HWND window)
             StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, frame.Width, frame.Height, frame.Pixels.data(),
                           &info, DIB_RGB_COLORS, SRCCOPY);
         }
-        if (m_empty) {
+        if (m_session.Empty()) {
             const std::wstring text = Wide(EmptyMessage());
             LOGFONTW font{};
             font.lfHeight = -std::max<LONG>(10, client.bottom / 30);
@@ -582,8 +531,8 @@ void TWinShow::RestartAtWindowSize()
     GetClientRect(m_windows.front(), &client);
     if (client.right <= 0 || client.bottom <= 0)
         return;
-    if (!m_screens.empty() && m_screens.front()->Width() == client.right &&
-        m_screens.front()->Height() == client.bottom)
+    if (m_started && m_session.ScreenCount() > 0 && m_session.Screen(0).Width() == client.right &&
+        m_session.Screen(0).Height() == client.bottom)
         return;
     Start({{static_cast<int>(client.right), static_cast<int>(client.bottom)}});
 }

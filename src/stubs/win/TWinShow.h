@@ -11,6 +11,7 @@
 
 #include "player/ShowPrepare.h"
 #include "player/TScreenFrames.h"
+#include "player/TShowSession.h"
 
 #include <windows.h>
 
@@ -43,8 +44,8 @@ public:
     // Headless: starts on screens of these sizes, and brings the frames up to the clock.
     void Start(const std::vector<player::TScreenSize>& screens);
     void Update();
-    const player::TImage& Frame(std::size_t screen) const { return m_screens.at(screen)->Output(); }
-    bool NothingToShow() const { return m_empty; }
+    const player::TImage& Frame(std::size_t screen) const { return m_session.Screen(screen).Output(); }
+    bool NothingToShow() const { return m_session.Empty(); }
     // When the show has something new to do, or player::kNever.
     std::int64_t NextWake() const;
 
@@ -69,7 +70,6 @@ private:
     void Stop();
     void Prepare(const player::TSlot& slot);
     void TakePrepared(std::uint64_t generation, player::TPreparedSlot prepared);
-    void HandleRequests();
     void StartLive(const player::TShowView& view);
     void StopLive();
     void StartMusic(int piece);
@@ -95,18 +95,14 @@ private:
 
     TWinPictureDecoder m_decoder;
     TWinCaptionPainter m_captions;
-    std::unique_ptr<player::TShowRunner> m_runner;
-    std::unique_ptr<player::TMusicRunner> m_music;
+    player::TShowSession m_session;
+    bool m_started = false;
     std::vector<player::TScreenSize> m_sizes;
     // Shared with the worker, which may still use the backgrounds of a show started anew.
     std::shared_ptr<const std::vector<player::TImage>> m_backgrounds;
-    std::vector<std::unique_ptr<player::TScreenFrames>> m_screens;
-    std::map<int, std::vector<TPictureRect>> m_liveRects;
-    bool m_empty = false;
     bool m_updating = false;
     bool m_ended = false;
     bool m_firstFrameReported = false;
-    int m_liveSlot = -1;
 
     std::vector<HWND> m_windows;
     POINT m_mouseOrigin{};

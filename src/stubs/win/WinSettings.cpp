@@ -1,5 +1,6 @@
 #include "WinSettings.h"
 
+#include "WinBitmap.h"
 #include "WinLog.h"
 #include "WinText.h"
 
@@ -255,13 +256,7 @@ HBITMAP PictureOf(TDialog& d, const player::TItemPlace& place, int width, int he
         Log("picture " + place.Where + ": " + (error.empty() ? std::string("nothing decoded") : error));
         return nullptr;
     }
-    BITMAPINFO target{};
-    target.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    target.bmiHeader.biWidth = width;
-    target.bmiHeader.biHeight = -height;
-    target.bmiHeader.biPlanes = 1;
-    target.bmiHeader.biBitCount = 32;
-    target.bmiHeader.biCompression = BI_RGB;
+    BITMAPINFO target = TopDownBitmapInfo(width, height);
     BITMAPINFO source = target;
     source.bmiHeader.biWidth = picture.Width;
     source.bmiHeader.biHeight = -picture.Height;
