@@ -93,14 +93,8 @@ TTavMediaPlayer::~TTavMediaPlayer()
 {
     if (FullScreenForm)
         FullScreenForm->reject();
-    if (RealPlayerView)
-        MovieExitFullScreen(RealPlayerView);
-    if (MediaPlayerView)
-        MovieExitFullScreen(MediaPlayerView);
-    if (RealPlayerView)
-        RealPlayerView->Close();
-    if (MediaPlayerView)
-        MediaPlayerView->Close();
+    CloseMovieView(RealPlayerView);
+    CloseMovieView(MediaPlayerView);
     if (FlashView)
         FlashView->Stop();
     FlashView.reset();
@@ -113,6 +107,14 @@ void TTavMediaPlayer::ShowMessage(const QString& text)
     MessageLabel->setGeometry(Panel->rect());
     MessageLabel->show();
     MessageLabel->raise();
+}
+
+void TTavMediaPlayer::CloseMovieView(TMovieView* view)
+{
+    if (!view)
+        return;
+    MovieExitFullScreen(view);
+    view->Close();
 }
 
 void TTavMediaPlayer::HideCurrentView()
@@ -130,17 +132,10 @@ void TTavMediaPlayer::HideCurrentView()
         break;
     case KindMovie:
     case KindAudio:
-        if (MediaPlayerView) {
-            MovieExitFullScreen(MediaPlayerView);
-            MediaPlayerView->Close();
-            MediaPlayerView->hide();
-        }
-        break;
     case KindReal:
-        if (RealPlayerView) {
-            MovieExitFullScreen(RealPlayerView);
-            RealPlayerView->Close();
-            RealPlayerView->hide();
+        if (TMovieView* view = CurrentKind == KindReal ? RealPlayerView : MediaPlayerView) {
+            CloseMovieView(view);
+            view->hide();
         }
         break;
     default:

@@ -95,6 +95,8 @@ private:
     void ShowMovieView(TMovieView* view, int height, bool statusBar);
     void MovieFullScreen(TMovieView* view);
     void MovieExitFullScreen(TMovieView* view);
+    // Leaves full screen and closes the view's item (null: nothing to do).
+    void CloseMovieView(TMovieView* view);
     void FitImage(QWidget* host);
 
     QPointer<QWidget> m_movieScreen;

@@ -292,6 +292,8 @@ private:
     void ShowSelectionInPreviewPlayers();
     // Runs a finished output on its own; a message when it cannot start.
     void OpenOutputProgram(const QString& path);
+    // True when nothing is at path or the user lets the output there be replaced.
+    bool MayReplaceOutput(const QString& path);
 
     QString m_programFolder;
     bool m_terminateRequested = false;

@@ -340,30 +340,32 @@ void TFormMain::ActionMediaRemoveExecute(QAction* Sender)
         PreviewSelectedMusic();
 }
 
+namespace {
+
+// Moves the selected row of the list the action's tag names by step rows; true when it moved.
+bool MoveSelected(TFormMain& form, QAction* sender, int step)
+{
+    const TListOf target = ListOfTag(form, TagOf(sender));
+    const int i = target.Box->ItemIndex();
+    if (!target.List->Exchange(i, i + step))
+        return false;
+    target.Box->SetItemIndex(i + step);
+    target.Box->viewport()->update();
+    return true;
+}
+
+}  // namespace
+
 void TFormMain::ActionMediaUpExecute(QAction* Sender)
 {
-    if (!CurrentProject)
-        return;
-    const TListOf target = ListOfTag(*this, TagOf(Sender));
-    const int i = target.Box->ItemIndex();
-    if (target.List->Exchange(i, i - 1)) {
-        target.Box->SetItemIndex(i - 1);
-        target.Box->viewport()->update();
+    if (CurrentProject && MoveSelected(*this, Sender, -1))
         UpdateSummary(true);
-    }
 }
 
 void TFormMain::ActionMediaDownExecute(QAction* Sender)
 {
-    if (!CurrentProject)
-        return;
-    const TListOf target = ListOfTag(*this, TagOf(Sender));
-    const int i = target.Box->ItemIndex();
-    if (target.List->Exchange(i, i + 1)) {
-        target.Box->SetItemIndex(i + 1);
-        target.Box->viewport()->update();
+    if (CurrentProject && MoveSelected(*this, Sender, 1))
         UpdateSummary(true);
-    }
 }
 
 void TFormMain::ActionMediaRemoveAllExecute(QAction* Sender)

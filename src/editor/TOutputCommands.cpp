@@ -230,9 +230,7 @@ void TFormMain::ActionCreateInstallationExecute()
     QCoreApplication::processEvents();
     const QString path = InstallerPath(OutputFolder, PagePublisher->EditTitle->text());
     const QString shown = QDir::toNativeSeparators(path);
-    if (PathExists(path) &&
-        ShowMessageBox(QStringLiteral("%1 already exist.\r\nDo you want to replace them?").arg(shown), Caption,
-                       QuestionFlags) == IDNO)
+    if (!MayReplaceOutput(path))
         return;
 
     int result = QDialog::Rejected;
@@ -253,9 +251,7 @@ void TFormMain::ActionCreateExeExecute()
     QCoreApplication::processEvents();
     const QString path = ExePath(OutputFolder, PagePublisher->EditTitle->text());
     const QString shown = QDir::toNativeSeparators(path);
-    if (PathExists(path) &&
-        ShowMessageBox(QStringLiteral("%1 already exist.\r\nDo you want to replace them?").arg(shown), Caption,
-                       QuestionFlags) == IDNO)
+    if (!MayReplaceOutput(path))
         return;
 
     const TOutputTarget target = OutputTarget();
@@ -287,6 +283,14 @@ void TFormMain::ActionCreateExeExecute()
         QStringLiteral("\n\r\n\r") + QStringLiteral("Would you like to test the EXE file now?");
     if (ShowMessageBox(question, Caption, SuccessFlags) == IDYES)
         OpenOutputProgram(path);
+}
+
+bool TFormMain::MayReplaceOutput(const QString& path)
+{
+    return !PathExists(path) ||
+        ShowMessageBox(
+            QStringLiteral("%1 already exist.\r\nDo you want to replace them?").arg(QDir::toNativeSeparators(path)),
+            Caption, QuestionFlags) != IDNO;
 }
 
 void TFormMain::OpenOutputProgram(const QString& path)

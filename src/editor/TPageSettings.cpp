@@ -33,14 +33,7 @@ const char* const ImageFileFilter =
 
 QString QtFileFilter(const QString& pipeFilter)
 {
-    const QStringList parts = pipeFilter.split(QLatin1Char('|'));
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString patterns = parts.at(i + 1);
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << QStringLiteral("%1 (%2)").arg(parts.at(i), patterns);
-    }
-    return filters.join(QStringLiteral(";;"));
+    return TMediaOpenDialog::QtFilters(pipeFilter).join(QStringLiteral(";;"));
 }
 
 QString RunPictureDialog(const QString& folder, const QString& fileName, QWidget* parent)

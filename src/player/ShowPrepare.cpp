@@ -26,6 +26,22 @@ bool ReadBytes(const TPlaceReader& read, const TItemPlace& place, std::vector<un
 
 }  // namespace
 
+int ClampViewerInterval(int seconds)
+{
+    return std::clamp(seconds, kViewerIntervalMin_s, kViewerIntervalMax_s);
+}
+
+TViewerSettings ProjectViewerSettings(const TPlayerProject& project)
+{
+    TViewerSettings s;
+    s.Use = project.UseSettingsBox;
+    s.ImageInterval_s = ClampViewerInterval(project.ImageInterval);
+    s.Effects = true;
+    s.Music = !project.MusicMute;
+    s.RandomOrder = project.MediaPlayOrder == 1;
+    return s;
+}
+
 TShowOptions OptionsOf(const TPlayerProject& project, const TViewerSettings& viewer)
 {
     TShowOptions options;

@@ -47,6 +47,14 @@ struct TShowOptions {
 };
 TShowOptions OptionsOf(const TPlayerProject& project, const TViewerSettings& viewer);
 
+// The image interval a viewer may choose, in seconds.
+inline constexpr int kViewerIntervalMin_s = 1;
+inline constexpr int kViewerIntervalMax_s = 60;
+int ClampViewerInterval(int seconds);
+// The choices a viewer starts from before storing any: the project's own values. Use is
+// true when the project offers the options at all.
+TViewerSettings ProjectViewerSettings(const TPlayerProject& project);
+
 // How each item of the media list stays on screen: pictures (web pictures too) for the
 // image interval, movies until they end, Flash animations until they have played through
 // once with AutoFlip and for the rest of the show without.

@@ -1,6 +1,7 @@
 #include "player/TShowSession.h"
 
 #include <algorithm>
+#include <numeric>
 
 namespace player {
 
@@ -102,6 +103,29 @@ const std::vector<TPictureRect>* TShowSession::LiveRects(int slotId) const
 {
     const auto found = m_liveRects.find(slotId);
     return found == m_liveRects.end() ? nullptr : &found->second;
+}
+
+std::vector<std::size_t> RenderOrder(const std::vector<std::int64_t>& times)
+{
+    std::vector<std::size_t> order(times.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return times[a] < times[b]; });
+    return order;
+}
+
+std::int64_t DriveClockTo(std::int64_t now, std::int64_t at, const std::function<std::int64_t()>& nextWake,
+                          const std::function<void(std::int64_t)>& updateAt)
+{
+    for (int guard = 0; guard < 10000000; ++guard) {
+        const std::int64_t wake = nextWake();
+        if (wake > at || wake <= now)
+            break;
+        now = wake;
+        updateAt(now);
+    }
+    now = std::max(at, now);
+    updateAt(now);
+    return now;
 }
 
 }  // namespace player

@@ -19,6 +19,7 @@ public:
 
     // Starts the show on screens with these backgrounds (one a screen) at now.
     void Start(const std::vector<TImage>& backgrounds, std::int64_t now);
+    bool Started() const { return m_runner != nullptr; }
 
     // A prepared slot comes back: its stills join the screens and the schedule goes on.
     // False when its item cannot be shown and is left out (the caller says why).
@@ -65,5 +66,13 @@ private:
     int m_liveSlot = -1;
     bool m_empty = false;
 };
+
+// Rendering without a screen: the moments asked for, in the order the show reaches them
+// (indices into times, earliest first, equal times in their given order).
+std::vector<std::size_t> RenderOrder(const std::vector<std::int64_t>& times);
+// Drives a show's clock from now to at: every wake-up before at happens at its own time,
+// then at itself. updateAt sets the clock and brings the show up to it. Returns the new now.
+std::int64_t DriveClockTo(std::int64_t now, std::int64_t at, const std::function<std::int64_t()>& nextWake,
+                          const std::function<void(std::int64_t)>& updateAt);
 
 }  // namespace player

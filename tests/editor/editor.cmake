@@ -2,7 +2,7 @@
 # (included by CMakeLists.txt).
 tavolin_test(tavolin_editor_tests
   SOURCES
-    ${CMAKE_CURRENT_LIST_DIR}/TestEditorMain.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestEditorMain.cpp ${CMAKE_CURRENT_LIST_DIR}/EditorTestMain.h
     ${CMAKE_CURRENT_LIST_DIR}/EditorFixture.h
     ${CMAKE_CURRENT_LIST_DIR}/TestEditorWindow.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestEditorCommands.cpp

@@ -24,7 +24,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <numeric>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -326,22 +325,14 @@ int RunRender(const TShowInputs& inputs, const TLaunch& launch)
     show.Start({{launch.Width, launch.Height}});
 
     // The times in order; each frame keeps its place in the list for its name.
-    std::vector<std::size_t> order(launch.Times_ms.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return launch.Times_ms[a] < launch.Times_ms[b]; });
-    for (const std::size_t index : order) {
+    for (const std::size_t index : RenderOrder(launch.Times_ms)) {
         const std::int64_t at = launch.Times_ms[index];
-        // Every change due before the moment happens at its own time.
-        for (int guard = 0; guard < 10000000; ++guard) {
-            const std::int64_t wake = show.NextWake();
-            if (wake > at || wake <= clock.Now_ms())
-                break;
-            clock.Set(wake);
-            show.Update();
-        }
-        clock.Set(std::max(at, clock.Now_ms()));
-        show.Update();
+        DriveClockTo(
+            clock.Now_ms(), at, [&show] { return show.NextWake(); },
+            [&](std::int64_t now) {
+                clock.Set(now);
+                show.Update();
+            });
         const QString path =
             QDir(folder).filePath(QStringLiteral("frame-%1.png").arg(index + 1, 5, 10, QLatin1Char('0')));
         if (!show.Frame(0).save(path, "PNG")) {

@@ -174,7 +174,7 @@ QWidget* TSettingsDialog::MakeOptionsPage()
     auto* form = new QFormLayout(page);
     m_interval = new QSpinBox;
     m_interval->setObjectName(QStringLiteral("ImageInterval"));
-    m_interval->setRange(1, 60);
+    m_interval->setRange(player::kViewerIntervalMin_s, player::kViewerIntervalMax_s);
     m_interval->setSuffix(QStringLiteral(" s"));
     m_interval->setValue(s.ImageInterval_s);
     form->addRow(QStringLiteral("Show each picture for:"), m_interval);

@@ -51,13 +51,13 @@ void TShowController::SetPlayers(TLivePlayer* movies, TLivePlayer* flash, TMusic
     m_musicPlayer = music;
     if (music) {
         connect(music, &TMusicPlayer::Ended, this, [this] {
-            if (m_started) {
+            if (m_session.Started()) {
                 m_session.Music().Ended(m_clock.Now_ms());
                 Update();
             }
         });
         connect(music, &TMusicPlayer::Failed, this, [this](const QString& reason) {
-            if (!m_started)
+            if (!m_session.Started())
                 return;
             const int piece = m_session.Music().Playing();
             if (piece >= 0 && static_cast<std::size_t>(piece) < m_inputs.Project.MusicList.size())
@@ -93,7 +93,6 @@ void TShowController::Start(const std::vector<TScreenSize>& screens)
     if (!error.empty())
         PlayerLog(QString::fromStdString(error));
     m_session.Start(m_backgrounds, m_clock.Now_ms());
-    m_started = true;
     Update();
 }
 
@@ -106,7 +105,7 @@ QImage TShowController::Frame(int screen) const
 
 std::int64_t TShowController::NextWake() const
 {
-    return m_started ? m_session.NextWake() : kNever;
+    return m_session.NextWake();
 }
 
 QString TShowController::ItemName(int item) const
@@ -150,7 +149,7 @@ void TShowController::Prepare(const TSlot& slot)
 
 void TShowController::TakePrepared(std::uint64_t generation, TPreparedSlot prepared)
 {
-    if (generation != m_generation || !m_started)
+    if (generation != m_generation || !m_session.Started())
         return;
     const TSlot slot = prepared.Slot;
     const std::string error = prepared.Error;
@@ -160,7 +159,7 @@ void TShowController::TakePrepared(std::uint64_t generation, TPreparedSlot prepa
 
 void TShowController::Update()
 {
-    if (!m_started || m_updating)
+    if (!m_session.Started() || m_updating)
         return;
     m_updating = true;
     const TShowSession::TUpdate update =
@@ -252,7 +251,7 @@ void TShowController::OnLiveFrame(const QImage& frame)
 
 void TShowController::OnLiveEnded()
 {
-    if (m_session.LiveSlot() < 0 || sender() != m_livePlayer || !m_started)
+    if (m_session.LiveSlot() < 0 || sender() != m_livePlayer || !m_session.Started())
         return;
     m_session.Runner().Ended(m_session.LiveSlot(), m_clock.Now_ms());
     Update();
@@ -260,7 +259,7 @@ void TShowController::OnLiveEnded()
 
 void TShowController::OnLiveFailed(const QString& reason)
 {
-    if (m_session.LiveSlot() < 0 || sender() != m_livePlayer || !m_started)
+    if (m_session.LiveSlot() < 0 || sender() != m_livePlayer || !m_session.Started())
         return;
     const int slot = m_session.LiveSlot();
     PlayerLog(QStringLiteral("%1 is left out: %2").arg(ItemName(m_session.Runner().Current().Item), reason));

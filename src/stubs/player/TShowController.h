@@ -108,7 +108,6 @@ private:
     TQtPictureDecoder m_decoder;
     std::unique_ptr<TQtCaptionPainter> m_captions;
     player::TShowSession m_session;
-    bool m_started = false;
     std::vector<player::TScreenSize> m_sizes;
     std::vector<player::TImage> m_backgrounds;
 

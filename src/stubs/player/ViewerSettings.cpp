@@ -18,16 +18,12 @@ QString ViewerSettingsKey(const std::string& title)
 
 player::TViewerSettings LoadViewerSettings(const player::TPlayerProject& project)
 {
-    player::TViewerSettings s;
-    s.Use = project.UseSettingsBox;
-    s.ImageInterval_s = std::clamp(project.ImageInterval, 1, 60);
-    s.Effects = true;
-    s.Music = !project.MusicMute;
-    s.RandomOrder = project.MediaPlayOrder == 1;
+    player::TViewerSettings s = player::ProjectViewerSettings(project);
     if (!s.Use)
         return s;
     auto key = OpenRegistryKey(ViewerSettingsKey(project.Title));
-    s.ImageInterval_s = std::clamp(key->value(QStringLiteral("ImageInterval"), s.ImageInterval_s).toInt(), 1, 60);
+    s.ImageInterval_s =
+        player::ClampViewerInterval(key->value(QStringLiteral("ImageInterval"), s.ImageInterval_s).toInt());
     s.Effects = key->value(QStringLiteral("Effects"), s.Effects).toBool();
     s.Music = key->value(QStringLiteral("Music"), s.Music).toBool();
     s.RandomOrder = key->value(QStringLiteral("RandomOrder"), s.RandomOrder).toBool();
@@ -37,7 +33,7 @@ player::TViewerSettings LoadViewerSettings(const player::TPlayerProject& project
 void SaveViewerSettings(const player::TPlayerProject& project, const player::TViewerSettings& settings)
 {
     auto key = OpenRegistryKey(ViewerSettingsKey(project.Title));
-    key->setValue(QStringLiteral("ImageInterval"), std::clamp(settings.ImageInterval_s, 1, 60));
+    key->setValue(QStringLiteral("ImageInterval"), player::ClampViewerInterval(settings.ImageInterval_s));
     key->setValue(QStringLiteral("Effects"), settings.Effects);
     key->setValue(QStringLiteral("Music"), settings.Music);
     key->setValue(QStringLiteral("RandomOrder"), settings.RandomOrder);

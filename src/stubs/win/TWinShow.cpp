@@ -242,14 +242,13 @@ void TWinShow::Start(const std::vector<TScreenSize>& screens)
     if (!error.empty())
         WinLog(error);
     m_session.Start(*m_backgrounds, m_clock());
-    m_started = true;
     Update();
     Repaint();
 }
 
 std::int64_t TWinShow::NextWake() const
 {
-    return m_started && !m_ended ? m_session.NextWake() : kNever;
+    return m_ended ? kNever : m_session.NextWake();
 }
 
 std::string TWinShow::ItemName(int item) const
@@ -287,7 +286,7 @@ void TWinShow::Prepare(const TSlot& slot)
 
 void TWinShow::TakePrepared(std::uint64_t generation, TPreparedSlot prepared)
 {
-    if (generation != m_generation || !m_started)
+    if (generation != m_generation || !m_session.Started())
         return;
     const TSlot slot = prepared.Slot;
     const std::string error = prepared.Error;
@@ -297,7 +296,7 @@ void TWinShow::TakePrepared(std::uint64_t generation, TPreparedSlot prepared)
 
 void TWinShow::Update()
 {
-    if (!m_started || m_updating || m_ended)
+    if (!m_session.Started() || m_updating || m_ended)
         return;
     m_updating = true;
     const TShowSession::TUpdate update = m_session.Update(m_clock(), [this](const TSlot& slot) { Prepare(slot); });
@@ -428,7 +427,7 @@ void TWinShow::StartMusic(int piece)
 
 void TWinShow::OnMediaNotify(WPARAM code, LPARAM device)
 {
-    if (!m_started || (code != MCI_NOTIFY_SUCCESSFUL && code != MCI_NOTIFY_FAILURE))
+    if (!m_session.Started() || (code != MCI_NOTIFY_SUCCESSFUL && code != MCI_NOTIFY_FAILURE))
         return;
     const std::int64_t now = m_clock();
     if (m_musicDevice && m_musicDevice->Owns(device)) {
@@ -445,7 +444,7 @@ void TWinShow::OnMediaNotify(WPARAM code, LPARAM device)
 
 void TWinShow::OnMovieEvents()
 {
-    if (!m_movie || !m_started)
+    if (!m_movie || !m_session.Started())
         return;
     const TMoviePlayer::TEvent event = m_movie->TakeEvents();
     if (event == TMoviePlayer::TEvent::None || m_session.LiveSlot() < 0)
@@ -478,7 +477,7 @@ void TWinShow::Paint(HWND window)
     const std::size_t screen = static_cast<std::size_t>(at - m_windows.begin());
     RECT client{};
     GetClientRect(window, &client);
-    if (m_started && screen < m_session.ScreenCount()) {
+    if (screen < m_session.ScreenCount()) {
         const TImage& frame = m_session.Screen(screen).Output();
         BITMAPINFO info = TopDownBitmapInfo(frame.Width, frame.Height);
         if (frame.Width == client.right && frame.Height == client.bottom) {
@@ -531,7 +530,7 @@ void TWinShow::RestartAtWindowSize()
     GetClientRect(m_windows.front(), &client);
     if (client.right <= 0 || client.bottom <= 0)
         return;
-    if (m_started && m_session.ScreenCount() > 0 && m_session.Screen(0).Width() == client.right &&
+    if (m_session.ScreenCount() > 0 && m_session.Screen(0).Width() == client.right &&
         m_session.Screen(0).Height() == client.bottom)
         return;
     Start({{static_cast<int>(client.right), static_cast<int>(client.bottom)}});

@@ -96,7 +96,6 @@ private:
     TWinPictureDecoder m_decoder;
     TWinCaptionPainter m_captions;
     player::TShowSession m_session;
-    bool m_started = false;
     std::vector<player::TScreenSize> m_sizes;
     // Shared with the worker, which may still use the backgrounds of a show started anew.
     std::shared_ptr<const std::vector<player::TImage>> m_backgrounds;

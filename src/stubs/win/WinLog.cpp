@@ -47,8 +47,9 @@ std::wstring WinLogPath()
 
 void WinLog(const std::string& line)
 {
+    // Where the log goes is settled by the first line.
+    static const std::wstring path = WinLogPath();
     EnterCriticalSection(LogLock());
-    const std::wstring path = WinLogPath();
     if (!path.empty()) {
         WIN32_FILE_ATTRIBUTE_DATA data{};
         const bool restart = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&

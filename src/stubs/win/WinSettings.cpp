@@ -22,8 +22,6 @@ constexpr int BannerHeight = 64;
 constexpr int PreviewWidth = 153;
 constexpr int PreviewHeight = 113;
 constexpr COLORREF LinkColour = RGB(0, 0, 204);
-constexpr int MinInterval = 1;
-constexpr int MaxInterval = 60;
 
 enum : int {
     IdTab = 100,
@@ -394,7 +392,7 @@ int MakeOptionsPage(TDialog& d, int left, int top, int width)
         Child(d, OptionsPage, UPDOWN_CLASSW, L"", UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS, 0,
               {0, 0, 0, 0}, IdUpDown, nullptr);
     SendMessageW(d.UpDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(d.Interval), 0);
-    SendMessageW(d.UpDown, UDM_SETRANGE32, MinInterval, MaxInterval);
+    SendMessageW(d.UpDown, UDM_SETRANGE32, player::kViewerIntervalMin_s, player::kViewerIntervalMax_s);
     SendMessageW(d.UpDown, UDM_SETPOS32, 0, s.ImageInterval_s);
     const std::wstring unit = L"s";
     const SIZE unitSize = Measure(d.Window, d.Fonts.Normal, unit, 0);
@@ -426,9 +424,9 @@ player::TViewerSettings Chosen(const TDialog& d)
     BOOL translated = FALSE;
     const UINT typed = GetDlgItemInt(d.Window, IdInterval, &translated, FALSE);
     if (translated)
-        s.ImageInterval_s = std::clamp(static_cast<int>(std::min<UINT>(typed, 1000)), MinInterval, MaxInterval);
+        s.ImageInterval_s = player::ClampViewerInterval(static_cast<int>(std::min<UINT>(typed, 1000)));
     else if (!failed)
-        s.ImageInterval_s = std::clamp(position, MinInterval, MaxInterval);
+        s.ImageInterval_s = player::ClampViewerInterval(position);
     s.Effects = SendMessageW(d.Effects, BM_GETCHECK, 0, 0) == BST_CHECKED;
     s.Music = SendMessageW(d.Music, BM_GETCHECK, 0, 0) == BST_CHECKED;
     s.RandomOrder = SendMessageW(d.Random, BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -724,12 +722,7 @@ std::wstring WinOrderAddress(const std::string& purchaseUrl)
 
 player::TViewerSettings LoadWinViewerSettings(const player::TPlayerProject& project)
 {
-    player::TViewerSettings s;
-    s.Use = project.UseSettingsBox;
-    s.ImageInterval_s = std::clamp(project.ImageInterval, MinInterval, MaxInterval);
-    s.Effects = true;
-    s.Music = !project.MusicMute;
-    s.RandomOrder = project.MediaPlayOrder == 1;
+    player::TViewerSettings s = player::ProjectViewerSettings(project);
     if (!s.Use)
         return s;
     HKEY key = nullptr;
@@ -748,7 +741,7 @@ player::TViewerSettings LoadWinViewerSettings(const player::TPlayerProject& proj
     };
     DWORD value = 0;
     if (read(L"ImageInterval", value))
-        s.ImageInterval_s = std::clamp(static_cast<int>(static_cast<std::int32_t>(value)), MinInterval, MaxInterval);
+        s.ImageInterval_s = player::ClampViewerInterval(static_cast<int>(static_cast<std::int32_t>(value)));
     if (read(L"Effects", value))
         s.Effects = value != 0;
     if (read(L"Music", value))
@@ -769,8 +762,7 @@ bool SaveWinViewerSettings(const player::TPlayerProject& project, const player::
         return RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value) ==
             ERROR_SUCCESS;
     };
-    bool ok =
-        write(L"ImageInterval", static_cast<DWORD>(std::clamp(settings.ImageInterval_s, MinInterval, MaxInterval)));
+    bool ok = write(L"ImageInterval", static_cast<DWORD>(player::ClampViewerInterval(settings.ImageInterval_s)));
     ok = write(L"Effects", settings.Effects ? 1 : 0) && ok;
     ok = write(L"Music", settings.Music ? 1 : 0) && ok;
     ok = write(L"RandomOrder", settings.RandomOrder ? 1 : 0) && ok;

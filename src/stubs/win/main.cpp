@@ -27,9 +27,7 @@
 #include <objbase.h>
 #include <shellapi.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <numeric>
 
 using namespace player;
 
@@ -182,23 +180,15 @@ int RunRender(HINSTANCE instance, const TShowInputs& inputs, const TLaunch& laun
     }
     TWinShow show(instance, inputs, ViewerSettingsOf(inputs.Project), ShowSeed(seeded), [&now] { return now; });
     show.Start({{launch.Width, launch.Height}});
-    std::vector<std::size_t> order(launch.Times_ms.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return launch.Times_ms[a] < launch.Times_ms[b]; });
     std::string listing;
-    for (const std::size_t index : order) {
+    for (const std::size_t index : RenderOrder(launch.Times_ms)) {
         const std::int64_t at = launch.Times_ms[index];
-        // Every change due before the moment happens at its own time.
-        for (int guard = 0; guard < 10000000; ++guard) {
-            const std::int64_t wake = show.NextWake();
-            if (wake > at || wake <= now)
-                break;
-            now = wake;
-            show.Update();
-        }
-        now = std::max(at, now);
-        show.Update();
+        now = DriveClockTo(
+            now, at, [&show] { return show.NextWake(); },
+            [&](std::int64_t moment) {
+                now = moment;
+                show.Update();
+            });
         wchar_t name[32];
         swprintf(name, 32, L"frame-%05u.bmp", static_cast<unsigned>(index + 1));
         const std::wstring path = folder + L"\\" + name;
